@@ -1,0 +1,28 @@
+// Every platform component the program uses, handed to the main window.
+#pragma once
+
+namespace folioweld::platform {
+
+class Clipboard;
+class Desktop;
+class FolderDialog;
+class InputBox;
+class MessageBox;
+class OpenFileDialog;
+class PointerPosition;
+class RandomDraw;
+class SettingsLocation;
+
+struct Services {
+    MessageBox &messages;
+    InputBox &input;
+    OpenFileDialog &openFiles;
+    FolderDialog &folders;
+    Desktop &desktop;
+    Clipboard &clipboard;
+    RandomDraw &random;
+    PointerPosition &pointer;
+    SettingsLocation &settingsLocation;
+};
+
+} // namespace folioweld::platform
