@@ -20,18 +20,18 @@ QString keyInSection(const QString &key)
 
 Settings::Settings(const platform::SettingsLocation &location)
     : m_file(location.settingsFile())
-    , m_store(std::make_unique<QSettings>(m_file, QSettings::IniFormat))
 {
 }
 
-Settings::~Settings() = default;
-
 QString Settings::GetSetting(const QString &key, const QString &defaultValue) const
 {
-    if (m_store->status() == QSettings::FormatError) {
+    // A store of its own for each call, because its status is that of the
+    // file as this call found it.
+    const QSettings store(m_file, QSettings::IniFormat);
+    if (store.status() != QSettings::NoError) {
         return defaultValue; // a damaged file is as good as an empty one
     }
-    const QVariant value = m_store->value(keyInSection(key));
+    const QVariant value = store.value(keyInSection(key));
     return value.isValid() ? value.toString() : defaultValue;
 }
 
@@ -42,9 +42,10 @@ QString Settings::GetSetting(const QString &key, bool defaultValue) const
 
 void Settings::SaveSetting(const QString &key, const QString &value)
 {
-    m_store->setValue(keyInSection(key), value);
-    m_store->sync();
-    if (m_store->status() != QSettings::NoError) {
+    QSettings store(m_file, QSettings::IniFormat);
+    store.setValue(keyInSection(key), value);
+    store.sync();
+    if (store.status() == QSettings::AccessError) { // a damaged file is simply rewritten
         throw Failure(QStringLiteral("The settings file %1 cannot be written.").arg(QFileInfo(m_file).absoluteFilePath()));
     }
 }

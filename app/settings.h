@@ -4,10 +4,6 @@
 
 #include <QString>
 
-#include <memory>
-
-class QSettings;
-
 namespace folioweld::platform {
 class SettingsLocation;
 }
@@ -18,7 +14,6 @@ class Settings
 {
 public:
     explicit Settings(const platform::SettingsLocation &location);
-    ~Settings();
 
     // The stored text of key, or defaultValue when the key is missing or the
     // store cannot be read. Never fails.
@@ -32,7 +27,6 @@ public:
 
 private:
     QString m_file;
-    std::unique_ptr<QSettings> m_store;
 };
 
 } // namespace folioweld::app

@@ -1,0 +1,18 @@
+#include "apptitle.h"
+
+namespace folioweld::app {
+
+QString applicationTitle(const QString &productName)
+{
+    QString title = productName;
+    do {
+        const qsizetype blank = title.lastIndexOf(QLatin1Char(' '));
+        if (blank < 0) {
+            break;
+        }
+        title.truncate(blank);
+    } while (title.size() > 40);
+    return title;
+}
+
+} // namespace folioweld::app

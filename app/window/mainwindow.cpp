@@ -1,0 +1,310 @@
+#include "mainwindow.h"
+
+#include "app/apptitle.h"
+#include "app/paths.h"
+#include "app/trap.h"
+#include "layout.h"
+#include "listview.h"
+#include "picturebutton.h"
+#include "platform/desktop.h"
+#include "platform/messagebox.h"
+#include "platform/randomdraw.h"
+#include "pointerpicture.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTime>
+
+namespace folioweld::app {
+namespace {
+
+const QString s_formLoadLocation = QStringLiteral("in Weldpage2021/08/31.Form1.Form_Load ");
+const QString s_helpLocation = QStringLiteral("in Weldpage2021/08/31.Form1.PushButton6_Click ");
+const QString s_helpText = QStringLiteral(
+    "This software is intended to join files formatted with HTML content. "
+    "This software cannot join complex HTML files containing JavaScript for example.");
+const QString s_listHint = QStringLiteral(
+    "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.");
+const QString s_columnHeader = QStringLiteral("HTML File(s)");
+const QString s_idleProgressText = QStringLiteral("Progress Bar");
+const QString s_skinFile = QStringLiteral("/x/o.cjs");
+const QString s_handPointerFile = QStringLiteral("/HAND-M.CUR");
+const QUrl s_homePage(QStringLiteral("https://folioweld.org/"));
+constexpr int s_homePageDraw = 7;
+constexpr int s_columnWidthTwips = 6500;
+constexpr QSize s_clientSize(twipsToPixels(8040), twipsToPixels(6165));
+
+QFont arialBold(qreal points)
+{
+    QFont font(QStringLiteral("Arial"), 0, QFont::Bold);
+    font.setPointSizeF(points);
+    return font;
+}
+
+QString readSkin(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        throw Failure(QStringLiteral("The skin file %1 cannot be read: %2.").arg(path, file.errorString()));
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+MainWindow::MainWindow(platform::Services services, const QString &programFolder, QWidget *parent)
+    : QWidget(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
+    , m_settings(services.settingsLocation)
+    , m_errorBox(services.messages)
+    , m_context{services, m_settings, m_errorBox, m_pointer, programFolder}
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(s_clientSize);
+    setFont(arialBold(9));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    createControls();
+    arrangeTabOrder();
+    connectCommands();
+    trackHover();
+    Form_Load();
+    centreOnScreen();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createControls()
+{
+    m_listView = new ListView(m_fileList, this);
+    m_listView->setObjectName(QStringLiteral("ListView1"));
+    m_listView->setGeometry(twipsRect(120, 630, 6840, 2535));
+    m_listView->setToolTip(s_listHint);
+
+    // The engine places lie below the client area, out of the user's sight.
+    m_webBrowser1 = new QWidget(this);
+    m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    m_webBrowser1->setGeometry(twipsRect(120, 6240, 600, 600));
+    m_webBrowser2 = new QWidget(this);
+    m_webBrowser2->setObjectName(QStringLiteral("WebBrowser2"));
+    m_webBrowser2->setGeometry(twipsRect(840, 6240, 600, 600));
+
+    m_moveUp = new PictureButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Move Up"), this);
+    m_moveUp->setObjectName(QStringLiteral("PushButton4"));
+    m_moveUp->setGeometry(twipsRect(7080, 630, 840, 1200));
+    m_moveUp->setFont(arialBold(11.25));
+    m_moveDown = new PictureButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Move Down"), this);
+    m_moveDown->setObjectName(QStringLiteral("PushButton5"));
+    m_moveDown->setGeometry(twipsRect(7080, 1950, 840, 1200));
+    m_moveDown->setFont(arialBold(11.25));
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setGeometry(twipsRect(120, 5650, 7800, 405));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(true);
+    m_progressBar->setFormat(s_idleProgressText);
+    m_progressBar->setAlignment(Qt::AlignCenter);
+
+    m_addFiles = createButton("PushButton1", QStringLiteral("Add HTM/HTML File(s)"), twipsRect(120, 3250, 3840, 405));
+    m_addFolder = createButton("PushButton3", QStringLiteral("Add All HTML File(s) In Folder"), twipsRect(4080, 3250, 3840, 405));
+    m_startJoining = createButton("PushButton2", QStringLiteral("Start Joining"), twipsRect(120, 5140, 7800, 405));
+    m_clearList = createButton("PushButton7", QStringLiteral("Clear List"), twipsRect(120, 3760, 3840, 405));
+    m_loadSamples = createButton("PushButton8", QStringLiteral("Load Sample/Example Files"), twipsRect(4080, 3760, 3840, 405));
+
+    m_frame = new QGroupBox(QStringLiteral("Save Results To This Folder"), this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_frame->setGeometry(twipsRect(120, 4215, 7800, 810));
+    m_outputFolder = new QLineEdit(m_frame);
+    m_outputFolder->setObjectName(QStringLiteral("Text1"));
+    m_outputFolder->setGeometry(twipsRect(240, 300, 6630, 345));
+    m_browse = new QPushButton(QStringLiteral("..."), m_frame);
+    m_browse->setObjectName(QStringLiteral("PushButton12"));
+    m_browse->setGeometry(twipsRect(6960, 300, 600, 345));
+    m_browse->setFont(arialBold(11.25));
+
+    m_help = createButton("PushButton6", QStringLiteral("Help"), twipsRect(120, 120, 7800, 405));
+}
+
+QPushButton *MainWindow::createButton(const char *name, const QString &caption, const QRect &place)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setFont(arialBold(11.25));
+    return button;
+}
+
+void MainWindow::arrangeTabOrder()
+{
+    const QList<QWidget *> order{m_listView,    m_webBrowser1,  m_webBrowser2, m_moveUp,  m_moveDown,
+                                 m_progressBar, m_addFiles,     m_addFolder,   m_startJoining, m_clearList,
+                                 m_loadSamples, m_frame,        m_outputFolder, m_browse, m_help};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void MainWindow::connectCommands()
+{
+    connect(&m_pointer, &MousePointer::changed, this, &MainWindow::showPointer);
+    connect(m_help, &QPushButton::clicked, this, &MainWindow::PushButton6_Click);
+}
+
+void MainWindow::trackHover()
+{
+    setMouseTracking(true);
+    for (QWidget *watched : {static_cast<QWidget *>(m_moveUp), static_cast<QWidget *>(m_moveDown), static_cast<QWidget *>(m_addFiles),
+                             static_cast<QWidget *>(m_addFolder), static_cast<QWidget *>(m_startJoining), static_cast<QWidget *>(m_clearList),
+                             static_cast<QWidget *>(m_loadSamples), static_cast<QWidget *>(m_browse), static_cast<QWidget *>(m_help),
+                             static_cast<QWidget *>(m_frame), static_cast<QWidget *>(m_outputFolder)}) {
+        watched->setMouseTracking(true);
+        watched->setAttribute(Qt::WA_NoMousePropagation); // the window's own motion handler sets another pointer
+        watched->installEventFilter(this);
+    }
+}
+
+void MainWindow::Form_Load()
+{
+    Trap trap(m_errorBox, s_formLoadLocation);
+    bool skinFound = true; // a failing test still runs what it governs
+    bool handPointerFound = true;
+    trap.run({
+        {100, [&] { skinFound = skinFileFound(); }},
+        {100, [&] { if (skinFound) { paintButtonFace(); } }},
+        {100, [&] { if (skinFound) { applySkin(); } }},
+        {104, [&] { setWindowTitle(QLatin1String(s_productName)); }},
+        {104, [&] { setWindowIcon(QIcon(QStringLiteral(":/folioweld.png"))); }},
+        {104, [&] { QGuiApplication::setApplicationDisplayName(applicationTitle(QLatin1String(s_productName))); }},
+        {106, [&] { handPointerFound = FileExists(m_context.programFolder + s_handPointerFile); }},
+        {108, [&] { if (handPointerFound) { loadHandPointer(); } }},
+        {110, [&] { visitHomePageNowAndThen(); }},
+        {128, [&] { m_fileList.AddColumnHeader(s_columnHeader); }},
+        {130, [&] { m_listView->header()->resizeSection(0, twipsToPixels(s_columnWidthTwips)); }},
+    });
+}
+
+bool MainWindow::skinFileFound() const
+{
+    return QFileInfo(m_context.programFolder + s_skinFile).isFile();
+}
+
+void MainWindow::paintButtonFace()
+{
+    for (QWidget *surface : {static_cast<QWidget *>(this), static_cast<QWidget *>(m_frame)}) {
+        QPalette face = surface->palette();
+        face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+        surface->setPalette(face);
+        surface->setAutoFillBackground(true);
+    }
+}
+
+void MainWindow::applySkin()
+{
+    setStyleSheet(readSkin(m_context.programFolder + s_skinFile));
+}
+
+void MainWindow::loadHandPointer()
+{
+    m_handPointer = loadPointerPicture(m_context.programFolder + s_handPointerFile);
+}
+
+void MainWindow::visitHomePageNowAndThen()
+{
+    m_context.platform.random.seed(QTime::currentTime().msecsSinceStartOfDay() / 1000);
+    const int draw = static_cast<int>(m_context.platform.random.fraction() * 100) + 1;
+    if (draw == s_homePageDraw) {
+        m_context.platform.desktop.openUrl(s_homePage);
+    }
+}
+
+void MainWindow::centreOnScreen()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void MainWindow::PushButton6_Click()
+{
+    Trap trap(m_errorBox, s_helpLocation);
+    trap.run({
+        {100, [&] { m_context.platform.messages.inform(s_helpText); }},
+    });
+}
+
+void MainWindow::showPointer(int value)
+{
+    switch (value) {
+    case MousePointer::Arrow:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case MousePointer::Hourglass:
+        setCursor(Qt::WaitCursor);
+        break;
+    case MousePointer::Custom:
+        m_handPointer ? setCursor(*m_handPointer) : unsetCursor(); // without its picture the value shows the default
+        break;
+    default:
+        unsetCursor();
+        break;
+    }
+}
+
+void MainWindow::pointAtButton()
+{
+    if (!m_pointer.isBusy()) {
+        m_pointer.set(MousePointer::Custom);
+    }
+}
+
+void MainWindow::pointAtBackground()
+{
+    if (!m_pointer.isBusy()) {
+        m_pointer.set(MousePointer::Default);
+    }
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    pointAtBackground();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+        if (watched == m_frame || watched == m_outputFolder) {
+            pointAtBackground();
+        } else {
+            pointAtButton();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Settings are written when they change, so nothing is left to save, and
+    // a command that is still running ends with the program.
+    event->accept();
+    m_context.platform.desktop.endProgram();
+}
+
+} // namespace folioweld::app

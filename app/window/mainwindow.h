@@ -1,0 +1,90 @@
+// Form1, the program's only working window: its controls, its start-up steps,
+// the pointer feedback, and the wiring of every command to its button.
+#pragma once
+
+#include "app/context.h"
+#include "app/errorbox.h"
+#include "app/mousepointer.h"
+#include "app/settings.h"
+#include "filelist/filelist.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include <optional>
+
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace folioweld::app {
+
+class ListView;
+
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int MousePointer READ mousePointer WRITE setMousePointer)
+
+public:
+    // Builds the window and runs its start-up steps; the caller shows it.
+    MainWindow(platform::Services services, const QString &programFolder, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // 0 default, 1 arrow, 11 hourglass (busy), 99 the hand picture.
+    int mousePointer() const { return m_pointer.value(); }
+    void setMousePointer(int value) { m_pointer.set(value); }
+
+    filelist::FileList &fileList() { return m_fileList; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    QPushButton *createButton(const char *name, const QString &caption, const QRect &place);
+    void arrangeTabOrder();
+    void connectCommands();
+    void trackHover();
+
+    void Form_Load();
+    bool skinFileFound() const;
+    void paintButtonFace();
+    void applySkin();
+    void loadHandPointer();
+    void visitHomePageNowAndThen();
+    void centreOnScreen();
+
+    void PushButton6_Click();
+    void showPointer(int value);
+    void pointAtButton();
+    void pointAtBackground();
+
+    Settings m_settings;
+    ErrorBox m_errorBox;
+    MousePointer m_pointer;
+    Context m_context;
+    filelist::FileList m_fileList;
+    std::optional<QCursor> m_handPointer;
+
+    ListView *m_listView = nullptr;
+    QWidget *m_webBrowser1 = nullptr;
+    QWidget *m_webBrowser2 = nullptr;
+    QPushButton *m_moveUp = nullptr;
+    QPushButton *m_moveDown = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QPushButton *m_addFiles = nullptr;
+    QPushButton *m_addFolder = nullptr;
+    QPushButton *m_startJoining = nullptr;
+    QPushButton *m_clearList = nullptr;
+    QPushButton *m_loadSamples = nullptr;
+    QGroupBox *m_frame = nullptr;
+    QLineEdit *m_outputFolder = nullptr;
+    QPushButton *m_browse = nullptr;
+    QPushButton *m_help = nullptr;
+};
+
+} // namespace folioweld::app
