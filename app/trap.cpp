@@ -76,4 +76,10 @@ void Trap::fire(const Failure &failure)
     m_errorBox.report(failure.description(), m_location, m_line, m_extraLines ? m_extraLines() : QString());
 }
 
+void runUntrapped(ErrorBox &errorBox, const QString &location, const std::function<void()> &handler)
+{
+    Trap trap(errorBox, location);
+    trap.run({{0, handler}});
+}
+
 } // namespace folioweld::app

@@ -64,4 +64,9 @@ private:
     std::function<bool(const Failure &)> m_interceptor;
 };
 
+// Runs an event handler that has no trap of its own. A failure cannot go to a
+// caller, and must not end the program, so it shows the error box with the
+// handler's location and line 0 (no numbered step ran), and the handler ends.
+void runUntrapped(ErrorBox &errorBox, const QString &location, const std::function<void()> &handler);
+
 } // namespace folioweld::app

@@ -144,3 +144,13 @@ TEST_F(TrapTest, ExtraLinesAreComputedWhenTheTrapFires)
     });
     EXPECT_EQ(boxes(), QStringList({app::errorBoxText(QStringLiteral("Bad file name"), s_location, 122, QStringLiteral("\r\nname: /data"))}));
 }
+
+TEST_F(TrapTest, UntrappedHandlerFailureShowsTheBoxAtLineZeroAndEndsTheHandler)
+{
+    app::runUntrapped(errorBox, QStringLiteral("in Weldpage2021/08/31.Form1.Text1_Change "), [&] {
+        untrappedCallee(trail);
+        trail.append(QStringLiteral("handler goes on")); // never runs
+    });
+    EXPECT_EQ(trail, QStringList({QStringLiteral("callee starts")}));
+    EXPECT_EQ(boxes(), QStringList({app::errorBoxText(QStringLiteral("File not found"), QStringLiteral("in Weldpage2021/08/31.Form1.Text1_Change "), 0)}));
+}
