@@ -1,0 +1,50 @@
+// Files and folders dropped onto the list from the file manager: which drags
+// the list accepts, and how the dropped items enter the list.
+#pragma once
+
+#include <QStringList>
+
+class QMimeData;
+
+namespace folioweld::app {
+class ErrorBox;
+}
+
+namespace folioweld::filelist {
+
+class FileList;
+
+class DroppedFiles
+{
+public:
+    DroppedFiles(FileList &list, app::ErrorBox &errorBox);
+
+    // True when the drag carries local files or folders; the list refuses every
+    // other drag while it is over it (the window then shows the no-drop pointer).
+    static bool canDrop(const QMimeData &data);
+
+    // The local paths of the drag, in the order of its source.
+    static QStringList droppedPaths(const QMimeData &data);
+
+    // The drop onto the list: adds droppedPaths(data) as addDroppedPaths does.
+    void ListView1_OLEDragDrop(const QMimeData &data);
+
+    // Appends the items in order: a folder (a directory whose name does not
+    // start with ".") as every openable file of it and of its subfolders,
+    // breadth-first, except names starting with "~"; anything else (a file, a
+    // dot-folder, a path that no longer exists) unchanged. Throws app::Failure
+    // when a walked folder cannot be listed; what was added until then stays.
+    void addDroppedPaths(const QStringList &paths);
+
+    // The folder test of a drop: an existing directory (a symbolic link to one
+    // counts) whose own name does not start with "."; "/" counts.
+    static bool isDroppedFolder(const QString &path);
+
+private:
+    void addFolder(const QString &folder);
+
+    FileList &m_list;
+    app::ErrorBox &m_errorBox;
+};
+
+} // namespace folioweld::filelist

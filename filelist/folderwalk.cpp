@@ -1,0 +1,364 @@
+#include "folderwalk.h"
+
+#include "app/failure.h"
+#include "app/paths.h"
+#include "app/trap.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace folioweld::filelist {
+namespace {
+
+const QString s_location = QLatin1String(s_getSubDirectoriesLocation);
+
+// One name of a folder as the file system keeps it.
+struct FolderEntry {
+    QByteArray bytes;
+    QString name;     // decoded; stands in for bytes only when validUtf8
+    bool validUtf8;
+    unsigned char type; // DT_DIR, DT_REG, DT_LNK, DT_UNKNOWN, ...
+};
+
+app::Failure folderFailure(const QByteArray &folder, int error)
+{
+    int number = 0;
+    if (error == EACCES || error == EPERM) {
+        number = s_permissionDenied;
+    } else if (error == ENOENT || error == ENOTDIR) {
+        number = s_pathNotFound;
+    }
+    return app::Failure(QStringLiteral("The folder %1 cannot be read: %2.").arg(QFile::decodeName(folder), qt_error_string(error)), number);
+}
+
+bool listedBefore(const FolderEntry &left, const FolderEntry &right)
+{
+    const int order = QString::compare(left.name, right.name, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : left.bytes < right.bytes;
+}
+
+// Every name of folder but "." and "..", sorted as the walk lists them.
+std::vector<FolderEntry> readFolder(const QByteArray &folder)
+{
+    std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.constData()), &::closedir);
+    if (!directory) {
+        throw folderFailure(folder, errno);
+    }
+    std::vector<FolderEntry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(directory.get());
+        if (!entry) {
+            break;
+        }
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == "..") {
+            continue;
+        }
+        entries.push_back({bytes, QString::fromUtf8(bytes), bytes.isValidUtf8(), entry->d_type});
+    }
+    if (errno != 0) {
+        throw folderFailure(folder, errno);
+    }
+    std::sort(entries.begin(), entries.end(), listedBefore);
+    return entries;
+}
+
+struct FolderIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderIdentity &other) const = default;
+};
+
+struct FolderIdentityHash {
+    size_t operator()(const FolderIdentity &identity) const { return std::hash<ino_t>()(identity.inode) ^ (std::hash<dev_t>()(identity.device) << 1); }
+};
+
+// The identity of a folder, or the error number when path names no folder now.
+std::variant<FolderIdentity, int> folderIdentity(const QByteArray &path)
+{
+    struct stat status;
+    if (::stat(path.constData(), &status) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return ENOTDIR;
+    }
+    return FolderIdentity{status.st_dev, status.st_ino};
+}
+
+void removeFirst(QStringList &folders, const QString &folder)
+{
+    const qsizetype position = folders.indexOf(folder);
+    if (position >= 0) {
+        folders.removeAt(position);
+    }
+}
+
+// One walk: remembers the folders it has reached, so that a folder reached
+// again through a symbolic link is not walked twice and link loops end.
+class FolderWalk
+{
+public:
+    explicit FolderWalk(app::Trap &trap)
+        : m_trap(trap)
+    {
+    }
+
+    // Lists the subfolders of every entry of level, in order; drops the
+    // entries whose subfolders cannot be listed.
+    QStringList firstPass(QStringList &level)
+    {
+        QStringList found;
+        bool innerHandling = false;
+        qsizetype position = 0;
+        while (position < level.size()) {
+            if (!walkEntry(level, level.at(position), innerHandling, found)) {
+                ++position; // the entry stayed; a dropped one leaves the next entry at position
+            }
+        }
+        return found;
+    }
+
+    // Turns found (depth 1) into every deeper level in turn, breadth-first,
+    // level by level, so neither the stack nor the memory grows with depth.
+    void deeperLevels(QStringList &found)
+    {
+        QStringList level = std::move(found);
+        found.clear();
+        while (!level.isEmpty()) {
+            QStringList next = firstPass(level);
+            found.append(level);
+            level = std::move(next);
+        }
+    }
+
+    void secondPass(const QStringList &found, QStringList &folders)
+    {
+        for (const QString &folder : found) {
+            bool exists = true;
+            m_trap.run({
+                {154, [&] { exists = app::FolderExists(folder); }},
+                {156, [&] { if (exists) { yieldToEventLoop(); } }},
+                {160, [&] { if (exists) { folders.append(folder); } }},
+            });
+        }
+    }
+
+private:
+    // Answers whether folder was dropped from level.
+    bool walkEntry(QStringList &level, const QString &folder, bool &innerHandling, QStringList &found)
+    {
+        bool dropped = false;
+        // From the moment a folder is examined, a folder that cannot be read
+        // ends its own entry quietly instead of showing the box.
+        auto absorbed = [&](std::function<void()> statement) {
+            return [&, statement] {
+                try {
+                    statement();
+                } catch (const app::Failure &failure) {
+                    if (!innerHandling) {
+                        throw;
+                    }
+                    dropped = failure.number() == s_permissionDenied || failure.number() == s_pathNotFound;
+                    m_trap.goTo(148);
+                }
+            };
+        };
+        const QByteArray folderBytes = QFile::encodeName(folder);
+        m_trap.run({
+            {108, [&] { if (!app::FolderExists(folder)) { m_trap.goTo(148); } }},
+            {110, [&] { if (folderBytes.size() >= s_pathLimit) { m_trap.goTo(148); } }},
+            {112, absorbed([&] { rememberFolder(folderBytes); })},
+            {114, absorbed([&] { yieldToEventLoop(); })},
+            {116, [&] { innerHandling = true; }}, // Linux refuses no folder by its attributes
+            {118, absorbed([&] { appendSubfolders(folder, folderBytes, found); })},
+            {148, [&] { if (dropped) { removeFirst(level, folder); } }},
+        });
+        return dropped;
+    }
+
+    void rememberFolder(const QByteArray &folder)
+    {
+        const std::variant<FolderIdentity, int> identity = folderIdentity(folder);
+        if (const int *error = std::get_if<int>(&identity)) {
+            throw folderFailure(folder, *error);
+        }
+        m_walked.insert(std::get<FolderIdentity>(identity));
+    }
+
+    void appendSubfolders(const QString &folder, const QByteArray &folderBytes, QStringList &found)
+    {
+        for (const FolderEntry &entry : readFolder(folderBytes)) {
+            if (entry.type != DT_DIR && entry.type != DT_LNK && entry.type != DT_UNKNOWN) {
+                continue; // a file, FIFO, socket or device is no subfolder
+            }
+            const QByteArray path = folderBytes + entry.bytes + '/';
+            if (!isNewSubfolder(entry, path)) {
+                continue;
+            }
+            yieldToEventLoop();
+            found.append(folder + entry.name + QLatin1Char('/'));
+        }
+    }
+
+    // A subfolder that may be walked and has not been reached before.
+    bool isNewSubfolder(const FolderEntry &entry, const QByteArray &path)
+    {
+        if (entry.bytes.size() >= s_nameLimit || path.size() >= s_pathLimit) {
+            return false;
+        }
+        if (!entry.validUtf8 || HasUnsafeCharacters(entry.name) || entry.name.contains(QLatin1Char('?'))) {
+            return false;
+        }
+        const std::variant<FolderIdentity, int> identity = folderIdentity(path);
+        const FolderIdentity *folder = std::get_if<FolderIdentity>(&identity);
+        return folder && m_walked.insert(*folder).second;
+    }
+
+    app::Trap &m_trap;
+    std::unordered_set<FolderIdentity, FolderIdentityHash> m_walked;
+};
+
+std::u32string caseFolded(const QString &text)
+{
+    const QList<uint> codes = text.toCaseFolded().toUcs4();
+    return std::u32string(codes.begin(), codes.end());
+}
+
+// The name as its folder holds it, then the forms that the short names of
+// Windows add: with an empty extension, or with the extension cut to three.
+std::vector<std::u32string> wildcardForms(const QString &name)
+{
+    const std::u32string form = caseFolded(name);
+    std::vector<std::u32string> forms{form};
+    const size_t dot = form.rfind(U'.');
+    if (dot == std::u32string::npos) {
+        forms.push_back(form + U'.');
+    } else if (form.size() - dot - 1 > 3) {
+        forms.push_back(form.substr(0, dot + 4));
+    }
+    return forms;
+}
+
+bool matches(const std::u32string &name, const std::u32string &pattern)
+{
+    size_t n = 0;
+    size_t p = 0;
+    size_t starPattern = std::u32string::npos;
+    size_t starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == U'*') {
+            starPattern = p++;
+            starName = n;
+        } else if (starPattern != std::u32string::npos) {
+            p = starPattern + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == U'*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+bool matchesAnyForm(const QString &name, const std::u32string &foldedPattern)
+{
+    const std::vector<std::u32string> forms = wildcardForms(name);
+    return std::any_of(forms.begin(), forms.end(), [&](const std::u32string &form) { return matches(form, foldedPattern); });
+}
+
+} // namespace
+
+void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &errorBox)
+{
+    app::Trap trap(errorBox, s_location);
+    FolderWalk walk(trap);
+    QStringList found;
+    trap.run({
+        {104, [&] { found.clear(); }},
+        {106, [&] { found = walk.firstPass(folders); }},
+        {150, [&] { if (recurse && !found.isEmpty()) { walk.deeperLevels(found); } }},
+        {152, [&] { walk.secondPass(found, folders); }},
+    });
+}
+
+QStringList ListFolderFiles(const QString &folder, const QString &pattern)
+{
+    const QString path = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    std::vector<FolderEntry> entries;
+    try {
+        entries = readFolder(QFile::encodeName(path));
+    } catch (const app::Failure &failure) {
+        if (failure.number() == s_pathNotFound) {
+            return {}; // a folder that has vanished holds no file
+        }
+        throw;
+    }
+    const std::u32string foldedPattern = caseFolded(pattern);
+    QStringList names;
+    for (const FolderEntry &entry : entries) {
+        if (entry.type == DT_DIR || !entry.validUtf8) {
+            continue;
+        }
+        if (matchesAnyForm(entry.name, foldedPattern) && FileCanBeOpened(path + entry.name)) {
+            names.append(entry.name);
+        }
+    }
+    return names;
+}
+
+bool FileCanBeOpened(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)) || !path.isValidUtf16()) {
+        return false;
+    }
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool HasUnsafeCharacters(const QString &name)
+{
+    const QList<uint> codes = name.toUcs4();
+    return std::any_of(codes.begin(), codes.end(), [](uint code) { return code < 32 || (code >= 127 && code <= 159) || code == 63; });
+}
+
+bool MatchesWildcard(const QString &name, const QString &pattern)
+{
+    return matchesAnyForm(name, caseFolded(pattern));
+}
+
+bool IsSkippedName(const QString &name)
+{
+    return name.startsWith(QLatin1Char('~'));
+}
+
+QString FilePathIn(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+void yieldToEventLoop()
+{
+    if (QCoreApplication::instance()) {
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace folioweld::filelist

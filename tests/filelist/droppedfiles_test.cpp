@@ -1,0 +1,130 @@
+#include "filelist/droppedfiles.h"
+
+#include "commandfixture.h"
+#include "foldertree.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace folioweld;
+using filelist::testing::FolderTree;
+using filelist::testing::texts;
+
+namespace {
+
+std::unique_ptr<QMimeData> mimeWithUrls(const QList<QUrl> &urls)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    return data;
+}
+
+TEST(DropData, IsAcceptedOnlyWithLocalFiles)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QMimeData &)> fill;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"plain text", [](QMimeData &data) { data.setText(QStringLiteral("/etc/hosts")); }, false},
+        {"an image", [](QMimeData &data) { data.setData(QStringLiteral("image/png"), "png"); }, false},
+        {"a web address", [](QMimeData &data) { data.setUrls({QUrl(QStringLiteral("https://example.org/a.htm"))}); }, false},
+        {"nothing", [](QMimeData &) {}, false},
+        {"a local file", [](QMimeData &data) { data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.htm"))}); }, true},
+        {"a web address and a local file",
+         [](QMimeData &data) { data.setUrls({QUrl(QStringLiteral("https://example.org/")), QUrl::fromLocalFile(QStringLiteral("/tmp/a.htm"))}); },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        c.fill(data);
+        EXPECT_EQ(filelist::DroppedFiles::canDrop(data), c.accepted);
+    }
+}
+
+class Drop : public filelist::testing::CommandFixture
+{
+protected:
+    filelist::DroppedFiles dropped{list, errorBox};
+    FolderTree tree;
+};
+
+TEST_F(Drop, AddsFilesUnchangedAndWalksFoldersInTheSourceOrder)
+{
+    const QString first = tree.file(QStringLiteral("first.txt"));
+    tree.file(QStringLiteral("Folder/b.htm"));
+    tree.file(QStringLiteral("Folder/A.png"));
+    tree.file(QStringLiteral("Folder/~lock.htm"));
+    tree.file(QStringLiteral("Folder/.hidden"));
+    tree.file(QStringLiteral("Folder/Sub/c.doc"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("Folder/Sub/fifo"))).constData(), 0644), 0);
+    tree.link(QStringLiteral("/dev/null"), QStringLiteral("Folder/device"));
+    const QString tilde = tree.file(QStringLiteral("~dropped.htm"));
+    const QString dotFolder = tree.folder(QStringLiteral(".config"));
+    tree.file(QStringLiteral(".config/inside.htm"));
+    const QString gone = tree.path(QStringLiteral("gone.htm"));
+    const QString second = tree.path(QStringLiteral("Second"));
+    tree.file(QStringLiteral("Second/z.htm"));
+    const std::unique_ptr<QMimeData> data = mimeWithUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(tree.path(QStringLiteral("Folder"))),
+                                                  QUrl::fromLocalFile(tilde), QUrl::fromLocalFile(dotFolder), QUrl::fromLocalFile(gone),
+                                                  QUrl::fromLocalFile(second), QUrl::fromLocalFile(first)});
+
+    dropped.ListView1_OLEDragDrop(*data);
+
+    const QString folder = tree.path(QStringLiteral("Folder"));
+    EXPECT_EQ(entries(), QStringList({first, folder + QStringLiteral("/.hidden"), folder + QStringLiteral("/A.png"), folder + QStringLiteral("/b.htm"), folder + QStringLiteral("/Sub/c.doc"), tilde, dotFolder, gone,
+                                      second + QStringLiteral("/z.htm"), first}));
+    EXPECT_TRUE(fakes.messages.shown.isEmpty());
+    EXPECT_EQ(pointer.value(), app::MousePointer::Default);
+    EXPECT_EQ(settings.GetSetting(QStringLiteral("LastFolder"), QStringLiteral("unset")), QStringLiteral("unset"));
+}
+
+TEST_F(Drop, FolderGivenWithTrailingSeparatorGivesSingleSeparators)
+{
+    tree.file(QStringLiteral("F/Sub/a.htm"));
+    dropped.addDroppedPaths({tree.path(QStringLiteral("F")) + u'/'});
+    EXPECT_EQ(entries(), QStringList({tree.path(QStringLiteral("F/Sub/a.htm"))}));
+}
+
+TEST_F(Drop, AnEmptyFolderAddsNothing)
+{
+    dropped.addDroppedPaths({tree.folder(QStringLiteral("Empty"))});
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(fakes.messages.shown.isEmpty());
+}
+
+TEST(DroppedFolder, IsADirectoryWhoseNameDoesNotStartWithADot)
+{
+    FolderTree tree;
+    tree.folder(QStringLiteral("plain"));
+    tree.folder(QStringLiteral(".dot"));
+    tree.file(QStringLiteral("file"));
+    tree.link(tree.path(QStringLiteral("plain")), QStringLiteral("link"));
+    struct Case {
+        const char *name;
+        QString path;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"folder", tree.path(QStringLiteral("plain")), true},
+        {"folder with separator", tree.path(QStringLiteral("plain/")), true},
+        {"link to a folder", tree.path(QStringLiteral("link")), true},
+        {"dot-folder", tree.path(QStringLiteral(".dot")), false},
+        {"dot-folder with separator", tree.path(QStringLiteral(".dot")) + u'/', false},
+        {"file", tree.path(QStringLiteral("file")), false},
+        {"missing", tree.path(QStringLiteral("missing")), false},
+        {"root", QStringLiteral("/"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(filelist::DroppedFiles::isDroppedFolder(c.path), c.folder);
+    }
+}
+
+} // namespace
