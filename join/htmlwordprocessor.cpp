@@ -1,0 +1,203 @@
+#include "htmlwordprocessor.h"
+
+#include "app/failure.h"
+#include "htmldecoding.h"
+#include "htmldocument.h"
+#include "platform/clipboard.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <vector>
+
+namespace folioweld::join {
+namespace {
+
+const QByteArray s_pageBreak(s_pageBreakMarkup);
+
+// The style sheets a page's body relies on: the <style> elements and the
+// <link rel="stylesheet"> elements of its head, as serialized.
+QByteArray styleSheetsOfHead(const QByteArray &page)
+{
+    const qsizetype headEnd = page.indexOf("</head>");
+    const QString head = QString::fromUtf8(page.left(headEnd < 0 ? 0 : headEnd));
+    static const QRegularExpression sheet(
+        QStringLiteral(R"(<style\b[^>]*>.*?</style>|<link\b[^>]*\brel="[^"]*\bstylesheet\b[^"]*"[^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QByteArray sheets;
+    for (auto match = sheet.globalMatch(head); match.hasNext();) {
+        sheets += match.next().captured(0).toUtf8();
+    }
+    return sheets;
+}
+
+// A page as the clipboard and the saved file carry it.
+QByteArray pageOf(const QByteArray &styleSheets, const QByteArray &body, bool marked)
+{
+    QByteArray page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
+    if (marked) {
+        page += "<meta name=ProgId content=Word.Document>\n<meta name=\"Generator\" content=\"Folioweld\">\n";
+    }
+    // Nothing after the body's end tag: a parser would move it into the body.
+    return page + styleSheets + "\n</head>\n<body>" + body + "</body></html>";
+}
+
+struct Content {
+    QByteArray styleSheets;
+    QByteArray body;
+};
+
+Content contentOfPage(const QByteArray &bytes)
+{
+    const std::unique_ptr<HtmlDocument> document = HtmlDocument::parse(decodeHtmlBytes(bytes).utf8);
+    return Content{styleSheetsOfHead(document->pageMarkup()), document->bodyMarkup()};
+}
+
+class HtmlWordDocument final : public platform::WordDocument
+{
+public:
+    HtmlWordDocument(platform::Clipboard &clipboard, Content content)
+        : m_clipboard(clipboard)
+        , m_content(std::move(content))
+    {
+    }
+
+    void CopyRange() override
+    {
+        const QByteArray page = pageOf(m_content.styleSheets, m_content.body, false);
+        QString plain = QString::fromUtf8(m_content.body);
+        plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        m_clipboard.setHtml(QString::fromUtf8(page), plain);
+    }
+
+    void SaveAs(const platform::SaveAsArguments &arguments) override
+    {
+        if (arguments.FileFormat != platform::s_wdFormatHTML) {
+            throw app::Failure(QStringLiteral("The word processor cannot save %1 in format %2.").arg(arguments.fileName).arg(arguments.FileFormat));
+        }
+        // The page replaces the file only once it is complete.
+        QSaveFile file(arguments.fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pageOf(m_content.styleSheets, m_content.body, true)) < 0 || !file.commit()) {
+            throw app::Failure(QStringLiteral("The word processor cannot save %1: %2.").arg(arguments.fileName, file.errorString()));
+        }
+    }
+
+    void Close() override { }
+
+    void paste(const Content &pasted)
+    {
+        if (!pasted.styleSheets.isEmpty() && !m_content.styleSheets.contains(pasted.styleSheets)) {
+            m_content.styleSheets += pasted.styleSheets;
+        }
+        m_content.body += pasted.body;
+    }
+
+    void insertPageBreak() { m_content.body += s_pageBreak; }
+
+    void deleteBeforeEnd()
+    {
+        QByteArray &body = m_content.body;
+        if (body.endsWith(s_pageBreak)) {
+            body.chop(s_pageBreak.size());
+        } else if (!body.isEmpty() && !body.endsWith('>') && !body.endsWith(';')) {
+            // One character of text: a UTF-8 sequence is taken back whole.
+            qsizetype start = body.size() - 1;
+            while (start > 0 && (static_cast<unsigned char>(body[start]) & 0xC0) == 0x80) {
+                --start;
+            }
+            body.truncate(start);
+        }
+    }
+
+private:
+    platform::Clipboard &m_clipboard;
+    Content m_content;
+};
+
+class HtmlWordApplication final : public platform::WordApplication, private platform::WordSelection
+{
+public:
+    explicit HtmlWordApplication(platform::Clipboard &clipboard)
+        : m_clipboard(clipboard)
+    {
+    }
+
+    void setDisplayAlerts(bool) override { } // this word processor never asks anything
+
+    platform::WordDocument &DocumentsOpen(const QString &path) override
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw app::Failure(QStringLiteral("The word processor cannot open %1: %2.").arg(path, file.errorString()));
+        }
+        try {
+            return adopt(contentOfPage(file.readAll()));
+        } catch (const app::Failure &failure) {
+            throw app::Failure(QStringLiteral("The word processor cannot open %1: %2").arg(path, failure.description()));
+        }
+    }
+
+    platform::WordDocument &DocumentsAdd() override { return adopt(Content{}); }
+    platform::WordSelection &Selection() override { return *this; }
+    platform::WordDocument &ActiveDocument() override { return active(); }
+    void Quit() override { m_documents.clear(); }
+
+private:
+    // The selection is the insertion point, which the join keeps at the end.
+    void EndKey(int, int) override { }
+    void PasteAndFormat(int) override
+    {
+        const QString html = m_clipboard.html();
+        if (html.isEmpty()) {
+            throw app::Failure(QStringLiteral("The clipboard holds no formatted text to paste."));
+        }
+        active().paste(contentOfPage(html.toUtf8()));
+    }
+    void Paste() override
+    {
+        const QString html = m_clipboard.html();
+        if (!html.isEmpty()) {
+            active().paste(contentOfPage(html.toUtf8()));
+        }
+    }
+    void InsertBreak(int type) override
+    {
+        if (type != platform::s_wdPageBreak) {
+            throw app::Failure(QStringLiteral("The word processor knows no break of type %1.").arg(type));
+        }
+        active().insertPageBreak();
+    }
+    void TypeBackspace() override { active().deleteBeforeEnd(); }
+
+    HtmlWordDocument &adopt(Content content)
+    {
+        m_documents.push_back(std::make_unique<HtmlWordDocument>(m_clipboard, std::move(content)));
+        return *m_documents.back();
+    }
+
+    HtmlWordDocument &active()
+    {
+        if (m_documents.empty()) {
+            throw app::Failure(QStringLiteral("The word processor has no document open."));
+        }
+        return *m_documents.back();
+    }
+
+    platform::Clipboard &m_clipboard;
+    std::vector<std::unique_ptr<HtmlWordDocument>> m_documents;
+};
+
+} // namespace
+
+HtmlWordProcessor::HtmlWordProcessor(platform::Clipboard &clipboard)
+    : m_clipboard(clipboard)
+{
+}
+
+std::unique_ptr<platform::WordApplication> HtmlWordProcessor::create()
+{
+    return std::make_unique<HtmlWordApplication>(m_clipboard);
+}
+
+} // namespace folioweld::join

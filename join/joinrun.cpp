@@ -1,0 +1,219 @@
+#include "joinrun.h"
+
+#include "app/failure.h"
+#include "app/mousepointer.h"
+#include "app/paths.h"
+#include "app/trap.h"
+#include "filelist/filelist.h"
+#include "platform/messagebox.h"
+#include "textstorage.h"
+#include "webbrowser.h"
+#include "wordsteps.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+namespace folioweld::join {
+namespace {
+
+const QString s_location = QStringLiteral("in Weldpage2021/08/31.Form1.PushButton2_Click ");
+const QString s_resultFileName = QStringLiteral("/joined.html");
+const QString s_aboutBlank = QStringLiteral("about:blank");
+const QString s_beforeEnd = QStringLiteral("beforeEnd");
+const QString s_processing = QStringLiteral("Processing: ");
+const QString s_idleProgressText = QStringLiteral("Progress Bar");
+const QString s_done = QStringLiteral("Done.");
+const QString s_cannotJoin = QStringLiteral("Can not join.");
+const QString s_folderMissing = QStringLiteral("Folder does not exist. Please select another folder.");
+const QString s_noFilesAdded = QStringLiteral("No files added.");
+const QString s_spoiledSource = QStringLiteral("src=\"about:");
+const QString s_repairedSource = QStringLiteral("src=\"");
+constexpr int s_complete = 4;
+constexpr int s_waitBudget = 500000;
+
+// Waits, one yield a pass, until browser is complete or the run's budget is spent.
+void waitForCompletion(WebBrowser &browser, int &waitBudget)
+{
+    while (browser.ReadyState() != s_complete && waitBudget < s_waitBudget) {
+        yieldOnce();
+        ++waitBudget;
+    }
+}
+
+} // namespace
+
+QString repairAboutSources(const QString &html)
+{
+    QString repaired = html;
+    return repaired.replace(s_spoiledSource, s_repairedSource, Qt::CaseInsensitive);
+}
+
+void yieldOnce()
+{
+    QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher();
+    if (!dispatcher) {
+        return;
+    }
+    if (dispatcher->processEvents(QEventLoop::AllEvents)) {
+        return;
+    }
+    QTimer wakeUp; // bounds the wait for the next event
+    wakeUp.setSingleShot(true);
+    wakeUp.start(1);
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+JoinRun::JoinRun(const app::Context &context, const Parts &parts)
+    : m_context(context)
+    , m_parts(parts)
+{
+}
+
+JoinOutcome JoinRun::PushButton2_Click()
+{
+    app::Trap trap(m_context.errorBox, s_location);
+    filelist::FileList &list = m_parts.list;
+    bool listEmpty = true; // a failing test still runs what it governs
+    bool folderMissing = true;
+    bool wordFlag = false;
+    bool resultExists = true;
+    QString outputPath;
+    m_outcome = JoinOutcome::TurnedAway;
+    trap.run({
+        {100, [&] { if (m_isJoining) { trap.stop(); } }},
+        {102, [&] { m_isJoining = true; }},
+        {104, [&] { listEmpty = list.Count() == 0; }},
+        {104, [&] { if (listEmpty) { trap.goTo(250); } }},
+        {106, [&] { folderMissing = !app::FolderExists(m_parts.outputFolder()); }},
+        {106, [&] { if (folderMissing) { trap.goTo(248); } }},
+        {108, [&] { showBusy(); }},
+        {110, [&] { outputPath = m_parts.outputFolder() + s_resultFileName; }},
+        {112, [&] { outputPath = app::NormalizeBackslashes(outputPath); }},
+        {114, [&] { DeleteFileForced(outputPath); }},
+        {116, [&] { wordFlag = false; }},
+        {118, [&] { findWordDocument(trap, wordFlag); }},
+        {130, [&] { wordFlag ? joinThroughWordProcessor(trap, outputPath) : joinThroughEngine(trap, outputPath); }},
+        {236, [&] { m_context.pointer.set(app::MousePointer::Default); }},
+        {238, [&] { Q_EMIT progressValueChanged(0); }},
+        {240, [&] { Q_EMIT progressTextChanged(s_idleProgressText); }},
+        {242, [&] { resultExists = QFileInfo(outputPath).isFile(); }},
+        {244, [&] { if (resultExists) { inform(s_done, JoinOutcome::Done); trap.goTo(252); } }},
+        {246, [&] { inform(s_cannotJoin, JoinOutcome::CannotJoin); trap.goTo(252); }},
+        {248, [&] { inform(s_folderMissing, JoinOutcome::FolderMissing); trap.goTo(252); }},
+        {250, [&] { inform(s_noFilesAdded, JoinOutcome::NoFilesAdded); }},
+        {252, [&] { m_isJoining = false; }},
+    });
+    return m_outcome;
+}
+
+void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
+{
+    const int count = m_parts.list.Count(); // the bound is taken once
+    for (int i = 1; i <= count && !wordFlag && !trap.stopped(); ++i) {
+        QString path;
+        bool marked = true;
+        trap.run({
+            {120, [&] { yieldOnce(); }},
+            {122, [&] { path = m_parts.list.Text(i); }},
+            {124, [&] { marked = IsWordDocument(path); }},
+            {126, [&] { if (marked) { wordFlag = true; } }},
+        });
+    }
+}
+
+void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPath)
+{
+    const int count = m_parts.list.Count();
+    for (int i = 1; i <= count && !trap.stopped(); ++i) {
+        QString path;
+        bool first = true;
+        bool last = true;
+        trap.run({
+            {134, [&] { path = m_parts.list.Text(i); }},
+            {136, [&] { Q_EMIT progressValueChanged(double(i) / m_parts.list.Count() * 100); }},
+            {138, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
+            {140, [&] { yieldOnce(); }},
+            {142, [&] { showBusy(); }},
+            {144, [&] { m_parts.word.CopyWordDocument(path); }},
+            {146, [&] { showBusy(); }},
+            {148, [&] { first = i == 1; }},
+            {150, [&] { if (first) { m_parts.word.StartWordResult(outputPath); } }},
+            {152, [&] { last = i == m_parts.list.Count(); }},
+            {154, [&] { if (!first && last) { m_parts.word.FinishWordResult(outputPath); } }},
+            {156, [&] { if (!first && !last) { m_parts.word.AppendWordResult(outputPath); } }},
+            {158, [&] { showBusy(); }},
+        });
+    }
+}
+
+void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath)
+{
+    WebBrowser &result = m_parts.WebBrowser1;
+    WebBrowser &loader = m_parts.WebBrowser2;
+    int waitBudget = 0;
+    bool bothReady = false;
+    QString html;
+    trap.run({
+        {162, [&] { result.setSilent(true); }},
+        {164, [&] { loader.setSilent(true); }},
+        {166, [&] { result.Navigate2(s_aboutBlank); }},
+        {168, [&] { loader.Navigate2(s_aboutBlank); }},
+        {170, [&] { waitBudget = 0; }},
+        {172, [&] { waitForCompletion(result, waitBudget); }},
+        {180, [&] { waitForCompletion(loader, waitBudget); }},
+        {188, [&] { bothReady = result.ReadyState() == s_complete && loader.ReadyState() == s_complete; }},
+        {188, [&] { if (!bothReady) { trap.goTo(236); } }},
+        {190, [&] {
+             const int count = m_parts.list.Count();
+             for (int i = 1; i <= count && !trap.stopped(); ++i) {
+                 appendFile(trap, i, waitBudget);
+             }
+         }},
+        {226, [&] { html = repairAboutSources(result.Document().documentElement().outerHTML()); }},
+        {232, [&] { m_parts.storage.setSaveAsUnicode(NeedsUnicode(html)); }},
+        {234, [&] { m_parts.storage.SaveStringToFileFSO(html, outputPath); }},
+    });
+}
+
+void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
+{
+    WebBrowser &loader = m_parts.WebBrowser2;
+    QString path;
+    bool complete = true;
+    trap.run({
+        {192, [&] { path = m_parts.list.Text(position); }},
+        {194, [&] { Q_EMIT progressValueChanged(double(position) / m_parts.list.Count() * 100); }},
+        {196, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
+        {198, [&] { yieldOnce(); }},
+        {200, [&] { showBusy(); }},
+        {202, [&] { loader.Navigate2(path); }},
+        {204, [&] { waitForCompletion(loader, waitBudget); }},
+        {212, [&] { complete = loader.ReadyState() == s_complete; }},
+        {212, [&] {
+             // A file that never loads is named, not skipped without a word.
+             if (!complete) {
+                 throw app::Failure(QStringLiteral("The file %1 did not finish loading in time and is not joined.").arg(path));
+             }
+         }},
+        {214, [&] {
+             const QString markup = loader.Document().body().InnerHTML();
+             m_parts.WebBrowser1.Document().body().insertAdjacentHTML(s_beforeEnd, markup);
+         }},
+    });
+}
+
+void JoinRun::showBusy()
+{
+    m_context.pointer.set(app::MousePointer::Hourglass);
+}
+
+void JoinRun::inform(const QString &text, JoinOutcome outcome)
+{
+    m_outcome = outcome;
+    m_context.platform.messages.inform(text);
+}
+
+} // namespace folioweld::join

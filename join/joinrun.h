@@ -1,0 +1,84 @@
+// The join run behind "Start Joining": the list's files, in list order, become
+// one joined.html in the output folder, through the HTML engine or, when a
+// listed page was made by the word processor, through the word processor.
+#pragma once
+
+#include "app/context.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace folioweld::app {
+class Trap;
+}
+
+namespace folioweld::filelist {
+class FileList;
+}
+
+namespace folioweld::join {
+
+class TextStorage;
+class WebBrowser;
+class WordSteps;
+
+enum class JoinOutcome {
+    Done,          // "Done.": the result file exists
+    CannotJoin,    // "Can not join."
+    NoFilesAdded,  // "No files added."
+    FolderMissing, // "Folder does not exist. Please select another folder."
+    TurnedAway,    // a run was already under way
+};
+
+class JoinRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Parts {
+        filelist::FileList &list;
+        std::function<QString()> outputFolder; // the text of Text1, read when needed
+        WebBrowser &WebBrowser1;                // holds the result document
+        WebBrowser &WebBrowser2;                // loads each input file
+        TextStorage &storage;
+        WordSteps &word;
+    };
+
+    JoinRun(const app::Context &context, const Parts &parts);
+
+    // One click of "Start Joining". Every failing step shows the error box with
+    // its line and the run goes on; the outcome is what the closing message said.
+    JoinOutcome PushButton2_Click();
+
+    bool IsJoining() const { return m_isJoining; }
+
+Q_SIGNALS:
+    void progressValueChanged(double percent);
+    void progressTextChanged(const QString &text);
+
+private:
+    void findWordDocument(app::Trap &trap, bool &wordFlag);
+    void joinThroughWordProcessor(app::Trap &trap, const QString &outputPath);
+    void joinThroughEngine(app::Trap &trap, const QString &outputPath);
+    void appendFile(app::Trap &trap, int position, int &waitBudget);
+    void showProgress(int position, const QString &path);
+    void showBusy();
+    void inform(const QString &text, JoinOutcome outcome);
+
+    app::Context m_context;
+    Parts m_parts;
+    bool m_isJoining = false;
+    JoinOutcome m_outcome = JoinOutcome::TurnedAway;
+};
+
+// The engine's serialization with "src=" + '"' + "about:" (any letter case)
+// turned back into "src=" + '"', all occurrences, left to right.
+QString repairAboutSources(const QString &html);
+
+// One pass of a wait: the events now pending, or, when there are none, the
+// first to arrive within about a millisecond.
+void yieldOnce();
+
+} // namespace folioweld::join
