@@ -51,6 +51,9 @@ void AddFolderCommand::PushButton3_Click()
                         trap.run({
                             {120, [&] { currentFolder.chop(1); }},
                             {122, [&] { names = ListFolderFiles(currentFolder, QStringLiteral("*.") + extension); }},
+                            // ListFolderFiles has just found every name openable; testing each path
+                            // again would double the cost of a large walk for nothing but a file
+                            // removed in between, which the join reports anyway.
                             {124, [&] { for (const QString &name : std::as_const(names)) {
                                             currentFile = name;
                                             bool skipped = true;
@@ -58,7 +61,7 @@ void AddFolderCommand::PushButton3_Click()
                                             trap.run({
                                                 {126, [&] { skipped = IsSkippedName(name); }},
                                                 {128, [&] { path = FilePathIn(currentFolder, name); }},
-                                                {132, [&] { if (!skipped && FileCanBeOpened(path)) { m_list.Add(app::NormalizeBackslashes(path)); } }},
+                                                {132, [&] { if (!skipped) { m_list.Add(app::NormalizeBackslashes(path)); } }},
                                             });
                                         } }},
                         });

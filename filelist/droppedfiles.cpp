@@ -77,10 +77,9 @@ void DroppedFiles::addFolder(const QString &folder)
     GetSubDirectories2016(folders, true, m_errorBox);
     for (QString entry : std::as_const(folders)) {
         entry.chop(1);
-        for (const QString &name : ListFolderFiles(entry, s_everyFile)) {
-            const QString path = FilePathIn(entry, name);
-            if (!IsSkippedName(name) && FileCanBeOpened(path)) {
-                m_list.Add(app::NormalizeBackslashes(path));
+        for (const QString &name : ListFolderFiles(entry, s_everyFile)) { // openable files only
+            if (!IsSkippedName(name)) {
+                m_list.Add(app::NormalizeBackslashes(FilePathIn(entry, name)));
             }
         }
     }

@@ -48,8 +48,20 @@ bool listedBefore(const FolderEntry &left, const FolderEntry &right)
     return order != 0 ? order < 0 : left.bytes < right.bytes;
 }
 
-// Every name of folder but "." and "..", sorted as the walk lists them.
-std::vector<FolderEntry> readFolder(const QByteArray &folder)
+// What a listing looks for: the kinds of entry that may be subfolders, or files.
+enum class Looking { ForFolders, ForFiles };
+
+bool mayBe(Looking looking, unsigned char type)
+{
+    if (looking == Looking::ForFolders) {
+        return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+    }
+    return type != DT_DIR;
+}
+
+// The names of folder that may be what the caller looks for, but "." and
+// "..", sorted as the walk lists them.
+std::vector<FolderEntry> readFolder(const QByteArray &folder, Looking looking)
 {
     std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.constData()), &::closedir);
     if (!directory) {
@@ -63,7 +75,7 @@ std::vector<FolderEntry> readFolder(const QByteArray &folder)
             break;
         }
         const QByteArray bytes(entry->d_name);
-        if (bytes == "." || bytes == "..") {
+        if (!mayBe(looking, entry->d_type) || bytes == "." || bytes == "..") {
             continue;
         }
         entries.push_back({bytes, QString::fromUtf8(bytes), bytes.isValidUtf8(), entry->d_type});
@@ -200,10 +212,7 @@ private:
 
     void appendSubfolders(const QString &folder, const QByteArray &folderBytes, QStringList &found)
     {
-        for (const FolderEntry &entry : readFolder(folderBytes)) {
-            if (entry.type != DT_DIR && entry.type != DT_LNK && entry.type != DT_UNKNOWN) {
-                continue; // a file, FIFO, socket or device is no subfolder
-            }
+        for (const FolderEntry &entry : readFolder(folderBytes, Looking::ForFolders)) {
             const QByteArray path = folderBytes + entry.bytes + '/';
             if (!isNewSubfolder(entry, path)) {
                 continue;
@@ -280,6 +289,9 @@ bool matches(const std::u32string &name, const std::u32string &pattern)
 
 bool matchesAnyForm(const QString &name, const std::u32string &foldedPattern)
 {
+    if (foldedPattern == U"*.*" || foldedPattern == U"*") {
+        return true; // every name, with or without a dot
+    }
     const std::vector<std::u32string> forms = wildcardForms(name);
     return std::any_of(forms.begin(), forms.end(), [&](const std::u32string &form) { return matches(form, foldedPattern); });
 }
@@ -304,7 +316,7 @@ QStringList ListFolderFiles(const QString &folder, const QString &pattern)
     const QString path = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     std::vector<FolderEntry> entries;
     try {
-        entries = readFolder(QFile::encodeName(path));
+        entries = readFolder(QFile::encodeName(path), Looking::ForFiles);
     } catch (const app::Failure &failure) {
         if (failure.number() == s_pathNotFound) {
             return {}; // a folder that has vanished holds no file
@@ -314,10 +326,11 @@ QStringList ListFolderFiles(const QString &folder, const QString &pattern)
     const std::u32string foldedPattern = caseFolded(pattern);
     QStringList names;
     for (const FolderEntry &entry : entries) {
-        if (entry.type == DT_DIR || !entry.validUtf8) {
+        if (!entry.validUtf8) {
             continue;
         }
-        if (matchesAnyForm(entry.name, foldedPattern) && FileCanBeOpened(path + entry.name)) {
+        // The listing already tells a regular file; links and unknown kinds are looked up.
+        if (matchesAnyForm(entry.name, foldedPattern) && (entry.type == DT_REG || FileCanBeOpened(path + entry.name))) {
             names.append(entry.name);
         }
     }

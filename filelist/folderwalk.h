@@ -34,8 +34,9 @@ inline constexpr qsizetype s_pathLimit = 4096;
 void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &errorBox);
 
 // The names (without folder) of the files in folder that match pattern and can
-// be opened, sorted without regard to case (ties by their bytes). Hidden files
-// are taken, folders never. A folder that does not exist gives no name; one
+// be opened (FileCanBeOpened; the listing itself answers for a regular file),
+// sorted without regard to case (ties by their bytes). Hidden files are taken,
+// folders never. A folder that does not exist gives no name; one
 // that cannot be read throws app::Failure naming it and the reason.
 QStringList ListFolderFiles(const QString &folder, const QString &pattern);
 

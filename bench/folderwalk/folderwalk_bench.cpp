@@ -1,11 +1,15 @@
-// Times the folder walk over a generated tree of 100,000 files: the walk of
-// "Add All HTML File(s) In Folder" plus adding every file to the list, against
-// `find` listing the same tree. Prints both and their ratio.
+// Times the folder walk over a generated tree of 100,000 files, walked and
+// added to the list by a drop of the folder ("*.*") and by "Add All HTML
+// File(s) In Folder" (extension "htm"), against `find` listing the same tree.
+// Prints each time and its ratio to find.
+#include "app/context.h"
 #include "app/errorbox.h"
-#include "app/paths.h"
+#include "app/mousepointer.h"
+#include "app/settings.h"
+#include "filelist/addfoldercommand.h"
+#include "filelist/droppedfiles.h"
 #include "filelist/filelist.h"
-#include "filelist/folderwalk.h"
-#include "platform/fakemessagebox.h"
+#include "platform/fakeservices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,21 +51,10 @@ void makeTree(const QString &root)
     }
 }
 
-// The command's walk with the pattern "*.*", adding each file to the list.
-int walkAndAdd(const QString &root, app::ErrorBox &errorBox)
+int dropFolder(const QString &root, app::ErrorBox &errorBox)
 {
     filelist::FileList list;
-    QStringList folders{root + u'/'};
-    filelist::GetSubDirectories2016(folders, true, errorBox);
-    for (QString folder : std::as_const(folders)) {
-        folder.chop(1);
-        for (const QString &name : filelist::ListFolderFiles(folder, QStringLiteral("*.*"))) {
-            const QString path = filelist::FilePathIn(folder, name);
-            if (!filelist::IsSkippedName(name) && filelist::FileCanBeOpened(path)) {
-                list.Add(app::NormalizeBackslashes(path));
-            }
-        }
-    }
+    filelist::DroppedFiles(list, errorBox).addDroppedPaths({root});
     return list.Count();
 }
 
@@ -103,21 +96,36 @@ int main(int argc, char **argv)
     std::printf("generating %d files...\n", s_topFolders * s_subFolders * s_leafFolders * s_filesPerFolder);
     makeTree(dir.path());
 
-    platform::FakeMessageBox messages;
-    app::ErrorBox errorBox(messages);
+    platform::FakeServices fakes;
+    app::Settings settings(fakes.settingsLocation);
+    app::ErrorBox errorBox(fakes.messages);
+    app::MousePointer pointer;
+    app::Context context{fakes.services(), settings, errorBox, pointer, QCoreApplication::applicationDirPath()};
     int findCount = 0;
-    int walkCount = 0;
-    findFiles(dir.path()); // warm the caches for both
+    int dropCount = 0;
+    int commandCount = 0;
+    findFiles(dir.path()); // warm the caches for all
     const long memoryBefore = peakKilobytes();
     const double findTime = medianMilliseconds([&] { return findFiles(dir.path()); }, findCount);
-    const double walkTime = medianMilliseconds([&] { return walkAndAdd(dir.path(), errorBox); }, walkCount);
+    const double dropTime = medianMilliseconds([&] { return dropFolder(dir.path(), errorBox); }, dropCount);
+    const double commandTime = medianMilliseconds(
+        [&] {
+            fakes.input.answers = {QStringLiteral("htm")};
+            fakes.folders.answers = {dir.path()};
+            filelist::FileList list;
+            filelist::AddFolderCommand(context, list).PushButton3_Click();
+            return list.Count();
+        },
+        commandCount);
 
-    std::printf("find -type f:       %8.1f ms  %d files\n", findTime, findCount);
-    std::printf("walk + FileList:    %8.1f ms  %d files\n", walkTime, walkCount);
-    std::printf("ratio walk / find:  %8.2f\n", walkTime / findTime);
-    std::printf("peak memory growth: %8ld kB (median of %d runs each)\n", peakKilobytes() - memoryBefore, s_runs);
-    if (!messages.shown.isEmpty()) {
-        std::printf("error boxes: %lld\n", static_cast<long long>(messages.shown.size()));
+    std::printf("find -type f:                 %8.1f ms  %d files\n", findTime, findCount);
+    std::printf("drop of the folder (*.*):     %8.1f ms  %d files  ratio to find %.2f\n", dropTime, dropCount, dropTime / findTime);
+    std::printf("Add All In Folder (htm):      %8.1f ms  %d files  ratio to find %.2f\n", commandTime, commandCount, commandTime / findTime);
+    std::printf("peak memory growth:           %8ld kB (median of %d runs each)\n", peakKilobytes() - memoryBefore, s_runs);
+    if (!fakes.messages.shown.isEmpty()) {
+        std::printf("error boxes: %lld\n", static_cast<long long>(fakes.messages.shown.size()));
     }
-    return findCount == walkCount ? 0 : 1;
+    // Two in three files end in .html or .HTM, which the extension "htm" takes in.
+    const int htmFiles = s_topFolders * s_subFolders * s_leafFolders * (s_filesPerFolder - s_filesPerFolder / 3);
+    return findCount == dropCount && commandCount == htmFiles ? 0 : 1;
 }
