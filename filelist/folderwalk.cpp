@@ -169,8 +169,9 @@ public:
     }
 
 private:
-    // Answers whether folder was dropped from level.
-    bool walkEntry(QStringList &level, const QString &folder, bool &innerHandling, QStringList &found)
+    // Answers whether folder was dropped from level. folder is a copy, as the
+    // entry it came from may be the one removed.
+    bool walkEntry(QStringList &level, const QString folder, bool &innerHandling, QStringList &found)
     {
         bool dropped = false;
         // From the moment a folder is examined, a folder that cannot be read
@@ -314,9 +315,10 @@ void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &er
 QStringList ListFolderFiles(const QString &folder, const QString &pattern)
 {
     const QString path = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QByteArray pathBytes = QFile::encodeName(path);
     std::vector<FolderEntry> entries;
     try {
-        entries = readFolder(QFile::encodeName(path), Looking::ForFiles);
+        entries = readFolder(pathBytes, Looking::ForFiles);
     } catch (const app::Failure &failure) {
         if (failure.number() == s_pathNotFound) {
             return {}; // a folder that has vanished holds no file
@@ -326,8 +328,8 @@ QStringList ListFolderFiles(const QString &folder, const QString &pattern)
     const std::u32string foldedPattern = caseFolded(pattern);
     QStringList names;
     for (const FolderEntry &entry : entries) {
-        if (!entry.validUtf8) {
-            continue;
+        if (!entry.validUtf8 || pathBytes.size() + entry.bytes.size() >= s_pathLimit) {
+            continue; // a path that the system cannot open by its name
         }
         // The listing already tells a regular file; links and unknown kinds are looked up.
         if (matchesAnyForm(entry.name, foldedPattern) && (entry.type == DT_REG || FileCanBeOpened(path + entry.name))) {

@@ -84,9 +84,9 @@ TEST_F(FolderWalk, LeavesOutUnsafeNamesWithEverythingBelow)
     EXPECT_EQ(walk(QStringLiteral("F")), texts({"F/", "F/ok ~ name.dot/", "F/Ελληνικά/", "F/Ελληνικά/日本/"}));
 }
 
-TEST_F(FolderWalk, LeavesOutAFolderPathAtThePlatformLimit)
+TEST_F(FolderWalk, LeavesOutFolderAndFilePathsAtThePlatformLimit)
 {
-    // Each level adds 200 bytes; the path that would reach 4096 bytes is not walked.
+    // Each level adds 200 bytes; a path that would reach 4096 bytes is not taken.
     QString relative = QStringLiteral("F");
     QStringList expected{QStringLiteral("F/")};
     while (QFile::encodeName(tree.path(relative)).size() + 201 < filelist::s_pathLimit) {
@@ -99,8 +99,11 @@ TEST_F(FolderWalk, LeavesOutAFolderPathAtThePlatformLimit)
     const int parent = ::open(QFile::encodeName(tree.folder(relative)).constData(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(parent, 0);
     EXPECT_EQ(::mkdirat(parent, QString(199, u'd').toUtf8().constData(), 0755), 0);
+    ::close(::openat(parent, QString(199, u'f').toUtf8().constData(), O_CREAT | O_WRONLY, 0644));
+    ::close(::openat(parent, "f", O_CREAT | O_WRONLY, 0644));
     ::close(parent);
     EXPECT_EQ(walk(QStringLiteral("F")), expected);
+    EXPECT_EQ(filelist::ListFolderFiles(tree.path(relative), QStringLiteral("*.*")), QStringList({QStringLiteral("f")}));
 }
 
 TEST_F(FolderWalk, DropsAnUnreadableFolderWithEverythingBelowSilently)
