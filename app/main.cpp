@@ -1,4 +1,6 @@
-// Folioweld: joins many HTML files into one.
+// Folioweld: joins many HTML files into one. With --join it works without a
+// window (see app/headless.h); otherwise it opens the main window.
+#include "app/headless.h"
 #include "app/window/mainwindow.h"
 #include "platform/qtservices.h"
 
@@ -6,7 +8,17 @@
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (folioweld::app::wantsHeadless(arguments)) {
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationVersion(QStringLiteral(FOLIOWELD_VERSION));
+        return folioweld::app::runHeadless(QCoreApplication::arguments());
+    }
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(FOLIOWELD_VERSION));
     folioweld::platform::QtServices platformServices;
     folioweld::app::MainWindow window(platformServices.services(), QCoreApplication::applicationDirPath());
     window.show();

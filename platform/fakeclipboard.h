@@ -1,22 +1,10 @@
 // A clipboard for tests that never touches the system's.
 #pragma once
 
-#include "clipboard.h"
+#include "memoryclipboard.h"
 
 namespace folioweld::platform {
 
-class FakeClipboard final : public Clipboard
-{
-public:
-    QString content;
-    QString plain;
-
-    void setHtml(const QString &html, const QString &plainText) override
-    {
-        content = html;
-        plain = plainText;
-    }
-    QString html() const override { return content; }
-};
+using FakeClipboard = MemoryClipboard;
 
 } // namespace folioweld::platform

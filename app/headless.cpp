@@ -1,0 +1,183 @@
+#include "headless.h"
+
+#include "app/errorbox.h"
+#include "app/mousepointer.h"
+#include "app/settings.h"
+#include "filelist/droppedfiles.h"
+#include "filelist/filelist.h"
+#include "join/joincommand.h"
+#include "platform/consolemessagebox.h"
+#include "platform/memoryclipboard.h"
+#include "platform/qtservices.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
+#include <variant>
+#include <unistd.h>
+
+namespace folioweld::app {
+namespace {
+
+constexpr int s_exitDone = 0;
+constexpr int s_exitCannotJoin = 1;
+constexpr int s_exitUsage = 2;
+
+const QString s_description = QStringLiteral(
+    "Joins the files, in order, into FOLDER/joined.html, exactly as \"Start Joining\" does.\n"
+    "A folder among the items adds every file of it and of its subfolders, breadth-first,\n"
+    "as a drop onto the list does. Messages go to standard error, \"Done.\" to standard output.\n"
+    "Exit status: 0 \"Done.\", 1 \"Can not join.\", 2 no files, a missing folder or bad usage.");
+
+struct Request {
+    QString outputFolder;
+    QStringList items;
+    bool printList = false;
+};
+
+void printTo(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+std::optional<QStringList> readListFile(const QString &name)
+{
+    QFile file;
+    const bool opened = name == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(name), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        printTo(stderr, QStringLiteral("folioweld: cannot read the list %1: %2\n").arg(name, file.errorString()));
+        return std::nullopt;
+    }
+    QStringList paths;
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (!line.isEmpty()) {
+            paths.append(QString::fromUtf8(line));
+        }
+    }
+    return paths;
+}
+
+// The request, or the exit status when there is nothing to join.
+std::variant<Request, int> parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(s_description);
+    const QCommandLineOption join(QStringLiteral("join"), QStringLiteral("Join the items without opening the window."));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The output folder."), QStringLiteral("FOLDER"));
+    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Read the items from FILE, one path per line (- for standard input)."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption printList(QStringLiteral("print-list"), QStringLiteral("Print the list that would be joined, one entry per line, and stop."));
+    parser.addOptions({join, output, list, printList});
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("ITEM"), QStringLiteral("A file or a folder to join, in order."), QStringLiteral("[ITEM...]"));
+
+    if (!parser.parse(arguments)) {
+        printTo(stderr, QStringLiteral("folioweld: %1\nTry 'folioweld --help'.\n").arg(parser.errorText()));
+        return s_exitUsage;
+    }
+    if (parser.isSet(help)) {
+        printTo(stdout, parser.helpText());
+        return s_exitDone;
+    }
+    if (parser.isSet(version)) {
+        printTo(stdout, QStringLiteral("folioweld %1\n").arg(QCoreApplication::applicationVersion()));
+        return s_exitDone;
+    }
+    if (!parser.isSet(output) && !parser.isSet(printList)) {
+        printTo(stderr, QStringLiteral("folioweld: --join needs the output folder: -o FOLDER\n"));
+        return s_exitUsage;
+    }
+    Request request{parser.value(output), parser.positionalArguments(), parser.isSet(printList)};
+    if (parser.isSet(list)) {
+        const std::optional<QStringList> listed = readListFile(parser.value(list));
+        if (!listed) {
+            return s_exitUsage;
+        }
+        request.items += *listed;
+    }
+    return request;
+}
+
+int exitStatusOf(join::JoinOutcome outcome)
+{
+    switch (outcome) {
+    case join::JoinOutcome::Done:
+        return s_exitDone;
+    case join::JoinOutcome::CannotJoin:
+    case join::JoinOutcome::TurnedAway:
+        return s_exitCannotJoin;
+    case join::JoinOutcome::NoFilesAdded:
+    case join::JoinOutcome::FolderMissing:
+        break;
+    }
+    return s_exitUsage;
+}
+
+void showProgressOnTerminal(join::JoinRun &run)
+{
+    if (!::isatty(STDERR_FILENO)) {
+        return;
+    }
+    QObject::connect(&run, &join::JoinRun::progressTextChanged, [](const QString &text) {
+        printTo(stderr, QStringLiteral("\r\033[K") + (text == QLatin1String("Progress Bar") ? QString() : text));
+    });
+}
+
+int join(const Request &request)
+{
+    platform::QtServices qt;
+    platform::ConsoleMessageBox console({QStringLiteral("Done.")});
+    platform::MemoryClipboard clipboard; // the user's clipboard stays as it is
+    const platform::Services system = qt.services();
+    const platform::Services services{console, system.input, system.openFiles, system.folders, system.desktop,
+                                      clipboard, system.random, system.pointer, system.settingsLocation};
+    Settings settings(services.settingsLocation);
+    ErrorBox errorBox(console);
+    MousePointer pointer;
+    const Context context{services, settings, errorBox, pointer, QCoreApplication::applicationDirPath()};
+
+    filelist::FileList list;
+    filelist::DroppedFiles(list, errorBox).addDroppedPaths(request.items);
+    if (request.printList) {
+        for (int i = 1; i <= list.Count(); ++i) {
+            printTo(stdout, list.Text(i) + u'\n');
+        }
+        return s_exitDone;
+    }
+    join::JoinCommand command(context, list, [&request] { return request.outputFolder; });
+    showProgressOnTerminal(command.run());
+    return exitStatusOf(command.run().PushButton2_Click());
+}
+
+} // namespace
+
+bool wantsHeadless(const QStringList &arguments)
+{
+    static const QStringList s_headlessOptions{QStringLiteral("--join"), QStringLiteral("--help"), QStringLiteral("-h"),
+                                               QStringLiteral("--version"), QStringLiteral("-v")};
+    for (const QString &argument : arguments.mid(1)) {
+        if (s_headlessOptions.contains(argument)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int runHeadless(const QStringList &arguments)
+{
+    const auto parsed = parse(arguments);
+    if (const int *status = std::get_if<int>(&parsed)) {
+        return *status;
+    }
+    return join(std::get<Request>(parsed));
+}
+
+} // namespace folioweld::app

@@ -1,0 +1,25 @@
+#include "consolemessagebox.h"
+
+#include <cstdio>
+
+namespace folioweld::platform {
+
+ConsoleMessageBox::ConsoleMessageBox(QStringList toStandardOutput)
+    : m_toStandardOutput(std::move(toStandardOutput))
+{
+}
+
+MessageAnswer ConsoleMessageBox::show(const QString &text, const QString &title, MessageButtons buttons, MessageIcon)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (!title.isEmpty()) {
+        lines.prepend(title + QStringLiteral(": "));
+    }
+    std::FILE *stream = m_toStandardOutput.contains(text) ? stdout : stderr;
+    std::fputs((lines + u'\n').toUtf8().constData(), stream);
+    std::fflush(stream);
+    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+}
+
+} // namespace folioweld::platform

@@ -1,0 +1,106 @@
+// The headless command, run as users run it: the real executable in a process.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HeadlessTest : public ::testing::Test
+{
+protected:
+    HeadlessTest()
+    {
+        write(QStringLiteral("in/a.html"), "<html><head><title>A</title></head><body><p>a</p></body></html>");
+        write(QStringLiteral("in/sub/c.htm"), "<p>c</p>");
+        write(QStringLiteral("in/b.html"), "<p>b</p>");
+        QDir(dir.path()).mkdir(QStringLiteral("out"));
+    }
+    void write(const QString &name, const QByteArray &content)
+    {
+        QDir(dir.path()).mkpath(QFileInfo(name).path());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    struct Run {
+        int status;
+        QString out;
+        QString err;
+    };
+    Run folioweld(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(FOLIOWELD_EXECUTABLE), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+    QByteArray joined()
+    {
+        QFile file(dir.filePath(QStringLiteral("out/joined.html")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(HeadlessTest, JoinsFilesAndWalksFoldersLikeADrop)
+{
+    const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out/"), QStringLiteral("in/b.html"), QStringLiteral("in")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Done.\n"));
+    EXPECT_EQ(joined(), QByteArray("<html><head></head><body><p>b</p><p>a</p><p>b</p><p>c</p></body></html>"));
+}
+
+TEST_F(HeadlessTest, PrintListShowsTheOrderAndJoinsNothing)
+{
+    write(QStringLiteral("list.txt"), "in/sub/c.htm\r\n\nin/a.html\n");
+    const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("--print-list"), QStringLiteral("--list"), QStringLiteral("list.txt"), QStringLiteral("in")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.split(u'\n', Qt::SkipEmptyParts),
+              QStringList({QStringLiteral("in/a.html"), QStringLiteral("in/b.html"), QStringLiteral("in/sub/c.htm"), QStringLiteral("in/sub/c.htm"),
+                           QStringLiteral("in/a.html")}));
+    EXPECT_TRUE(joined().isEmpty());
+}
+
+TEST_F(HeadlessTest, ExitStatusTellsWhatHappened)
+{
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        int status;
+        const char *message;
+    } const cases[] = {
+        {"no files", {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out")}, 2, "No files added."},
+        {"missing folder", {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("nowhere"), QStringLiteral("in/a.html")}, 2,
+         "Folder does not exist. Please select another folder."},
+        {"no output folder", {QStringLiteral("--join"), QStringLiteral("in/a.html")}, 2, "-o FOLDER"},
+        {"unknown option", {QStringLiteral("--join"), QStringLiteral("--frobnicate")}, 2, "frobnicate"},
+        {"unreadable list", {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("--list"), QStringLiteral("nolist")}, 2,
+         "nolist"},
+        {"result cannot be written", {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("blocked"), QStringLiteral("in/a.html")}, 1,
+         "Can not join."},
+    };
+    QDir(dir.path()).mkpath(QStringLiteral("blocked/joined.html")); // a folder where the result should go
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run run = folioweld(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+TEST_F(HeadlessTest, MissingFileIsNamedOnStandardErrorAndTheRestIsJoined)
+{
+    const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("in/gone.html"), QStringLiteral("in/b.html")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("in/gone.html"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("at line 202")));
+    EXPECT_EQ(joined(), QByteArray("<html><head></head><body><p>b</p></body></html>"));
+}
