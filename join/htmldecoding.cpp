@@ -1,0 +1,251 @@
+#include "htmldecoding.h"
+
+#include "htmlcodepage.h"
+
+#include <myencoding/encoding.h>
+
+#include <algorithm>
+
+namespace folioweld::join {
+
+namespace {
+
+// The prescan looks no further than this, as browsers do.
+constexpr qsizetype s_prescanLength = 1024;
+constexpr char32_t s_replacement = 0xFFFD;
+constexpr auto s_utf8Name = "UTF-8";
+constexpr auto s_utf16LeName = "UTF-16LE";
+constexpr auto s_utf16BeName = "UTF-16BE";
+constexpr auto s_windows1252Name = "windows-1252";
+
+void appendUtf8(QByteArray &out, char32_t code)
+{
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        code = s_replacement;
+    }
+    if (code < 0x80) {
+        out.append(char(code));
+    } else if (code < 0x800) {
+        out.append(char(0xC0 | (code >> 6)));
+        out.append(char(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.append(char(0xE0 | (code >> 12)));
+        out.append(char(0x80 | ((code >> 6) & 0x3F)));
+        out.append(char(0x80 | (code & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (code >> 18)));
+        out.append(char(0x80 | ((code >> 12) & 0x3F)));
+        out.append(char(0x80 | ((code >> 6) & 0x3F)));
+        out.append(char(0x80 | (code & 0x3F)));
+    }
+}
+
+// The length of the well-formed UTF-8 sequence at bytes[0], or 0 when the
+// bytes there start an ill-formed one; *consumed tells how many bytes that
+// ill-formed start covers (its maximal subpart).
+int utf8SequenceLength(const unsigned char *bytes, qsizetype available, int *consumed)
+{
+    const unsigned char lead = bytes[0];
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        *consumed = 1;
+        return 0;
+    }
+    for (int index = 1; index < length; ++index) {
+        const bool inRange = index < available
+            && bytes[index] >= (index == 1 ? low : 0x80) && bytes[index] <= (index == 1 ? high : 0xBF);
+        if (!inRange) {
+            *consumed = index;
+            return 0;
+        }
+    }
+    return length;
+}
+
+QByteArray utf16ToUtf8(const char *bytes, qsizetype length, bool littleEndian)
+{
+    QByteArray out;
+    out.reserve(length);
+    const auto unitAt = [&](qsizetype index) -> char16_t {
+        const auto first = static_cast<unsigned char>(bytes[index]);
+        const auto second = static_cast<unsigned char>(bytes[index + 1]);
+        return littleEndian ? char16_t(first | (second << 8)) : char16_t((first << 8) | second);
+    };
+    qsizetype index = 0;
+    while (index + 1 < length) {
+        const char16_t unit = unitAt(index);
+        index += 2;
+        if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < length) {
+            const char16_t next = unitAt(index);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                index += 2;
+                appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (next - 0xDC00));
+                continue;
+            }
+        }
+        appendUtf8(out, unit); // a lone surrogate becomes U+FFFD there
+    }
+    if (index < length) {
+        appendUtf8(out, s_replacement); // an odd last byte
+    }
+    return out;
+}
+
+// Any other encoding of the table, through modest's own decoders.
+QByteArray legacyToUtf8(const char *bytes, qsizetype length, myencoding_t encoding)
+{
+    QByteArray out;
+    out.reserve(length + length / 2);
+    const myencoding_custom_f decode = myencoding_get_function_by_id(encoding);
+    myencoding_result_t state{};
+    bool pending = false;
+    for (qsizetype index = 0; index < length; ++index) {
+        switch (decode(static_cast<unsigned char>(bytes[index]), &state)) {
+        case MyENCODING_STATUS_OK:
+            appendUtf8(out, char32_t(state.result));
+            pending = false;
+            break;
+        case MyENCODING_STATUS_CONTINUE:
+            pending = true;
+            break;
+        default:
+            appendUtf8(out, s_replacement);
+            pending = false;
+            break;
+        }
+    }
+    if (pending) {
+        appendUtf8(out, s_replacement);
+    }
+    return out;
+}
+
+QByteArray encodingName(myencoding_t encoding)
+{
+    size_t length = 0;
+    const char *name = myencoding_name_by_id(encoding, &length);
+    return name ? QByteArray(name, qsizetype(length)) : QByteArray();
+}
+
+// A byte-order mark at the start: the decoded text, or nothing.
+bool decodeWithByteOrderMark(const QByteArray &bytes, DecodedText &decoded)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    if (bytes.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+        decoded = {repairedUtf8(bytes.constData() + 3, bytes.size() - 3), s_utf8Name};
+        return true;
+    }
+    if (bytes.size() >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+        decoded = {utf16ToUtf8(bytes.constData() + 2, bytes.size() - 2, true), s_utf16LeName};
+        return true;
+    }
+    if (bytes.size() >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
+        decoded = {utf16ToUtf8(bytes.constData() + 2, bytes.size() - 2, false), s_utf16BeName};
+        return true;
+    }
+    return false;
+}
+
+DecodedText decodeAs(const QByteArray &bytes, myencoding_t encoding)
+{
+    if (encoding == MyENCODING_UTF_8) {
+        return {repairedUtf8(bytes.constData(), bytes.size()), s_utf8Name};
+    }
+    if (encoding == MyENCODING_WINDOWS_1252) {
+        return {windows1252ToUtf8(bytes.constData(), bytes.size()), s_windows1252Name};
+    }
+    return {legacyToUtf8(bytes.constData(), bytes.size(), encoding), encodingName(encoding)};
+}
+
+DecodedText decodeUndeclared(const QByteArray &bytes)
+{
+    if (isValidUtf8(bytes.constData(), bytes.size())) {
+        return {bytes, s_utf8Name};
+    }
+    return {windows1252ToUtf8(bytes.constData(), bytes.size()), s_windows1252Name};
+}
+
+} // namespace
+
+bool isValidUtf8(const char *bytes, qsizetype length)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes);
+    qsizetype index = 0;
+    while (index < length) {
+        if (data[index] < 0x80) {
+            ++index;
+            continue;
+        }
+        int consumed = 0;
+        const int sequence = utf8SequenceLength(data + index, length - index, &consumed);
+        if (sequence == 0) {
+            return false;
+        }
+        index += sequence;
+    }
+    return true;
+}
+
+QByteArray repairedUtf8(const char *bytes, qsizetype length)
+{
+    if (isValidUtf8(bytes, length)) {
+        return QByteArray(bytes, length);
+    }
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes);
+    QByteArray out;
+    out.reserve(length + 16);
+    qsizetype index = 0;
+    while (index < length) {
+        int consumed = 0;
+        const int sequence = utf8SequenceLength(data + index, length - index, &consumed);
+        if (sequence == 0) {
+            appendUtf8(out, s_replacement);
+            index += consumed;
+        } else {
+            out.append(bytes + index, sequence);
+            index += sequence;
+        }
+    }
+    return out;
+}
+
+DecodedText decodeHtmlBytes(const QByteArray &bytes)
+{
+    DecodedText decoded;
+    if (decodeWithByteOrderMark(bytes, decoded)) {
+        return decoded;
+    }
+    // modest's "not determined" differs from its default value, which is UTF-8.
+    const myencoding_t declared
+        = myencoding_prescan_stream_to_determine_encoding(bytes.constData(), size_t(std::min(bytes.size(), s_prescanLength)));
+    if (declared == MyENCODING_NOT_DETERMINED || declared >= MyENCODING_LAST_ENTRY) {
+        return decodeUndeclared(bytes);
+    }
+    // The prescan already applies the table's rules for UTF-16 and x-user-defined labels.
+    return decodeAs(bytes, declared);
+}
+
+DecodedText decodePlainTextBytes(const QByteArray &bytes)
+{
+    DecodedText decoded;
+    if (decodeWithByteOrderMark(bytes, decoded)) {
+        return decoded;
+    }
+    return decodeUndeclared(bytes);
+}
+
+} // namespace folioweld::join

@@ -1,0 +1,31 @@
+// Turning the bytes of an input file into valid UTF-8 before it is parsed,
+// with the character-encoding rules a browser applies to a local file.
+#pragma once
+
+#include <QByteArray>
+
+namespace folioweld::join {
+
+struct DecodedText {
+    QByteArray utf8;      // valid UTF-8, any byte-order mark removed
+    QByteArray encoding;  // the encoding used, as named by the encoding table ("UTF-8", "windows-1252", ...)
+};
+
+// For an HTML page: a byte-order mark (UTF-8, UTF-16LE, UTF-16BE) decides;
+// else a <meta> charset or http-equiv declaration in the first 1024 bytes,
+// read with the standard's label table ("iso-8859-1" and "us-ascii" mean
+// windows-1252, a declared UTF-16 means UTF-8); else UTF-8 when the bytes are
+// valid UTF-8; else windows-1252. Bytes that are invalid in the chosen
+// encoding become U+FFFD.
+DecodedText decodeHtmlBytes(const QByteArray &bytes);
+
+// For a plain-text file: the same without the <meta> declaration.
+DecodedText decodePlainTextBytes(const QByteArray &bytes);
+
+// True when bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(const char *bytes, qsizetype length);
+
+// Well-formed UTF-8 in which each maximal ill-formed subsequence became U+FFFD.
+QByteArray repairedUtf8(const char *bytes, qsizetype length);
+
+} // namespace folioweld::join

@@ -1,0 +1,42 @@
+// How the engine turns a file into a document, as a browser presents a local
+// file: HTML pages, plain-text files as a text document, pictures as an image
+// document. Runs on any thread; holds no state.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace folioweld::join {
+
+class HtmlDocument;
+
+enum class PageKind {
+    Html,      // .htm .html .xhtml .shtml, and files of any other type that hold text
+    PlainText, // .txt .text .log .csv .md: one <pre> with the text
+    Image,     // .png .jpg .jpeg .gif .bmp .webp .ico .svg .avif: one <img> with the file's URL
+};
+
+// Files larger than this are not loaded (images excepted: they are not read).
+inline constexpr qint64 s_maximumPageSize = 32 * 1024 * 1024;
+
+// The kind that the file's extension (letter case ignored) gives; Html for any other.
+PageKind pageKindOfName(const QString &path);
+
+// What can be seen before loading: throws app::Failure naming the file and the
+// reason when path is missing, is not a regular file (a folder, a device), cannot
+// be opened for reading, or is larger than s_maximumPageSize.
+void checkPageFile(const QString &path);
+
+// Reads, decodes and parses the file. Throws app::Failure naming the file and
+// the reason: a read error, binary content in a file of unknown type, nesting
+// deeper than HtmlDocument::s_maximumDepth. Returns nullptr, reading no further,
+// once cancelled is set.
+std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled = nullptr);
+
+// The documents of the other two kinds, from the text or the file's path.
+std::unique_ptr<HtmlDocument> textDocument(const QByteArray &bytes);
+std::unique_ptr<HtmlDocument> imageDocument(const QString &path);
+
+} // namespace folioweld::join

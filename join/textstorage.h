@@ -1,0 +1,61 @@
+// Text file storage of the join: writing the result as ANSI (Windows-1252) or
+// Unicode (UTF-16LE) text, choosing between the two, deleting an old result by
+// force and reading input files whole as single-byte text.
+#pragma once
+
+#include <QString>
+
+namespace folioweld::app {
+class ErrorBox;
+}
+
+namespace folioweld::join {
+
+inline constexpr auto s_saveStringLocation = "in Weldpage2021/08/31.RFTSFSO.SaveStringToFileFSO ";
+inline constexpr auto s_emptyFileText = "empty file";
+
+// The storage module: its SaveAsUnicode flag and the trapped save.
+class TextStorage
+{
+public:
+    explicit TextStorage(app::ErrorBox &errorBox);
+
+    // The form of the next save: true writes UTF-16LE with the byte-order mark
+    // FF FE, false writes Windows-1252 without one. False at start; the caller
+    // sets it before each save.
+    bool SaveAsUnicode() const { return m_saveAsUnicode; }
+    void setSaveAsUnicode(bool unicode) { m_saveAsUnicode = unicode; }
+
+    // Writes text to path in the form SaveAsUnicode chooses, with nothing added
+    // before or after it, replacing the whole file. The bytes go to a temporary
+    // file in the same folder, which is renamed over path only once complete
+    // and removed on any failure, so path holds either its old content or the
+    // whole new text. Failures are shown in the error box, never thrown: an
+    // open that fails (folder not writable, read-only file) shows the boxes of
+    // lines 104, 112 and 120. In the ANSI form a character that Windows-1252
+    // cannot represent is written as "?" (NeedsUnicode avoids that).
+    void SaveStringToFileFSO(const QString &text, const QString &path);
+
+private:
+    app::ErrorBox &m_errorBox;
+    bool m_saveAsUnicode = false;
+};
+
+// True when text must be written as Unicode: it holds a control character
+// other than backspace, tab, line feed and carriage return, a character whose
+// Windows-1252 code lies between 127 and 159, or a character that
+// Windows-1252 cannot represent at all. The empty text gives false.
+bool NeedsUnicode(const QString &text);
+
+// Yields once to the event loop, then removes the file at path, making it
+// writable first if a plain delete fails. Never fails and never reports;
+// folders are left alone.
+void DeleteFileForced(const QString &path);
+
+// The whole file with each byte taken as one Windows-1252 character (no
+// byte-order mark is interpreted); an empty string when nothing exists at
+// path; "empty file" for a file of length 0. Throws app::Failure naming the
+// file and the reason when something exists at path but cannot be read.
+QString ReadFileText(const QString &path);
+
+} // namespace folioweld::join

@@ -1,0 +1,87 @@
+// One instance of Folioweld's HTML engine, in the shape the join drives it:
+// WebBrowser1 holds the result document, WebBrowser2 loads each input file.
+//
+// The engine runs no script and fetches nothing: relative src and href values
+// stay exactly as written. Loading runs on a worker thread; the finished
+// document is handed over through the event loop, so ReadyState() becomes 4
+// only while the user-interface thread's event loop runs (a caller that polls
+// ReadyState() between QCoreApplication::processEvents() calls sees it; one
+// that never yields never does).
+//
+// What a file becomes (see htmlloader.h): .htm, .html, .xhtml, .shtml and text
+// files of other types are HTML pages, decoded to UTF-8 first (byte-order mark,
+// <meta> declaration, UTF-8, else windows-1252); .txt, .text, .log, .csv and .md
+// files are a text document whose body is one <pre> with the text; pictures
+// are an image document whose body is one <img> with the file's URL.
+//
+// Failures:
+// - Navigate2() throws app::Failure, naming the file and the reason, for what
+//   can be seen before loading: the file is missing, is not a regular file,
+//   cannot be opened for reading, or is larger than s_maximumPageSize (32 MB).
+//   The instance then holds an empty document (that of "about:blank") at ready
+//   state 4, so nothing of an earlier file can be read or appended again.
+// - A problem found while loading (binary content in a file of unknown type, a
+//   read error, elements nested more than HtmlDocument::s_maximumDepth levels
+//   deep) also ends at ready state 4 with an empty document, and Document()
+//   then throws app::Failure naming the file and the reason.
+#pragma once
+
+#include "htmldocument.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace folioweld::join {
+
+class WebBrowser : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The ready states this engine passes through.
+    enum ReadyStates { Uninitialized = 0, Loading = 1, Complete = 4 };
+
+    static constexpr auto s_aboutBlank = "about:blank";
+
+    explicit WebBrowser(QObject *parent = nullptr);
+    ~WebBrowser() override;
+
+    // The engine never shows a dialog of its own; Silent is kept for the join's sake.
+    bool Silent() const { return m_silent; }
+    void setSilent(bool silent) { m_silent = silent; }
+
+    // Starts loading "about:blank" (letter case ignored) or a plain file path,
+    // given unchanged, and returns at once with ReadyState() 1. Replaces the
+    // document of this instance. Throws app::Failure as the header explains.
+    void Navigate2(const QString &pathOrAboutBlank);
+
+    // 0 before the first Navigate2, 1 while loading, 4 when the document is complete.
+    int ReadyState() const { return m_readyState; }
+
+    // The document now loaded. Throws app::Failure while the page is loading
+    // and, with the file and the reason, after a load that failed.
+    HtmlDocument &Document();
+
+Q_SIGNALS:
+    // The ready state has just become 4.
+    void DocumentComplete();
+
+private:
+    struct Outcome;
+    void startLoading(const QString &target);
+    void finishLoading(const Outcome &outcome, quint64 generation);
+    void holdEmptyDocument();
+
+    bool m_silent = false;
+    int m_readyState = Uninitialized;
+    quint64 m_generation = 0;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+    std::shared_ptr<HtmlDocument> m_document;
+    std::optional<QString> m_loadFailure;
+};
+
+} // namespace folioweld::join

@@ -1,0 +1,217 @@
+#include "join/htmlcodepage.h"
+#include "join/textstorage.h"
+
+#include "app/errorbox.h"
+#include "app/failure.h"
+#include "platform/fakemessagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+using namespace folioweld;
+using join::TextStorage;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class SaveStringToFileFSO : public ::testing::Test
+{
+protected:
+    QString path(const char *name) const { return folder.filePath(QLatin1String(name)); }
+    QStringList folderEntries() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir folder;
+    platform::FakeMessageBox messages;
+    app::ErrorBox errorBox{messages};
+    TextStorage storage{errorBox};
+};
+
+} // namespace
+
+TEST_F(SaveStringToFileFSO, WritesExactBytesOfBothForms)
+{
+    const struct Case {
+        const char *name;
+        bool unicode;
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {"abc ANSI", false, QStringLiteral("abc"), QByteArray("abc")},
+        {"abc Unicode", true, QStringLiteral("abc"), QByteArray("\xFF\xFE" "a\0b\0c\0", 8)},
+        {"ANSI high letters", false, QStringLiteral("\u00E9\u20AC\r\n"), QByteArray("\xE9\x80\r\n")},
+        {"ANSI unrepresentable", false, QStringLiteral("a\u4E2Db"), QByteArray("a?b")},
+        {"Unicode surrogate pair", true, QStringLiteral("\U0001F600"), QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6)},
+        {"empty Unicode", true, QString(), QByteArray("\xFF\xFE")},
+        {"empty ANSI", false, QString(), QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.setSaveAsUnicode(c.unicode);
+        storage.SaveStringToFileFSO(c.text, path("joined.html"));
+        EXPECT_EQ(fileBytes(path("joined.html")), c.bytes);
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("joined.html")}); // no temporary file left
+}
+
+TEST_F(SaveStringToFileFSO, OverwritingALongerFileLeavesOnlyTheNewText)
+{
+    writeBytes(path("joined.html"), QByteArray(5000, 'x'));
+    storage.SaveStringToFileFSO(QStringLiteral("short"), path("joined.html"));
+    EXPECT_EQ(fileBytes(path("joined.html")), QByteArray("short"));
+}
+
+TEST_F(SaveStringToFileFSO, FailedOpenShowsTheBoxesOfLines104112And120)
+{
+    const QString target = path("missing-folder/joined.html");
+    storage.SaveStringToFileFSO(QStringLiteral("new"), target);
+
+    ASSERT_EQ(messages.shown.size(), 3);
+    const QString location = QLatin1String(join::s_saveStringLocation);
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_TRUE(messages.shown[index].text.contains(location + QStringLiteral("at line ") + QString::number(104 + 8 * index)))
+            << messages.shown[index].text.toStdString();
+        EXPECT_TRUE(messages.shown[index].text.contains(target));
+        EXPECT_EQ(messages.shown[index].icon, platform::MessageIcon::Exclamation);
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(SaveStringToFileFSO, ReadOnlyTargetIsRefusedAsTheOpenFails)
+{
+    writeBytes(path("joined.html"), "old");
+    QFile::setPermissions(path("joined.html"), QFileDevice::ReadOwner);
+    if (QFileInfo(path("joined.html")).isWritable()) {
+        GTEST_SKIP() << "running as a user who may write everything";
+    }
+    storage.SaveStringToFileFSO(QStringLiteral("new"), path("joined.html"));
+    EXPECT_EQ(messages.shown.size(), 3);
+    EXPECT_EQ(fileBytes(path("joined.html")), QByteArray("old"));
+}
+
+TEST_F(SaveStringToFileFSO, FailedWriteKeepsTheOldFileAndRemovesTheTemporary)
+{
+    writeBytes(path("joined.html"), "old result");
+    // A file-size limit makes the write fail as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    storage.SaveStringToFileFSO(QString(100000, u'x'), path("joined.html"));
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_TRUE(messages.shown.last().text.contains(QLatin1String(join::s_saveStringLocation) + QStringLiteral("at line 120")));
+    EXPECT_EQ(fileBytes(path("joined.html")), QByteArray("old result"));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("joined.html")});
+}
+
+TEST(NeedsUnicode, FollowsTheControlRangesAndUnrepresentableCharacters)
+{
+    const struct Case {
+        const char *name;
+        QString text;
+        bool expected;
+    } cases[] = {
+        {"empty", QString(), false},
+        {"tab line feed carriage return backspace", QStringLiteral("a\tb\nc\rd\be"), false},
+        {"code 1", QStringLiteral("a\u0001"), true},
+        {"code 11", QStringLiteral("\u000B"), true},
+        {"code 14", QStringLiteral("\u000E"), true},
+        {"code 127", QStringLiteral("\u007F"), true},
+        {"code 150 (en dash)", QStringLiteral("a\u2013b"), true},
+        {"code 128 (euro sign)", QStringLiteral("\u20AC"), true},
+        {"code 233 (e acute)", QStringLiteral("caf\u00E9"), false},
+        {"code 160 and 255", QStringLiteral("\u00A0\u00FF"), false},
+        {"printable ASCII", QStringLiteral(" ~<html>"), false},
+        {"not in Windows-1252 (CJK)", QStringLiteral("\u4E2D"), true},
+        {"not in Windows-1252 (emoji)", QStringLiteral("\U0001F600"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(join::NeedsUnicode(c.text), c.expected);
+    }
+}
+
+TEST(DeleteFileForced, DeletesReadOnlyFilesAndPassesOverEverythingElse)
+{
+    QTemporaryDir folder;
+    const QString readOnly = folder.filePath(QStringLiteral("joined.html"));
+    writeBytes(readOnly, "x");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    join::DeleteFileForced(readOnly);
+    EXPECT_FALSE(QFileInfo::exists(readOnly));
+
+    join::DeleteFileForced(folder.filePath(QStringLiteral("missing.html"))); // nothing happens, nothing thrown
+    join::DeleteFileForced(QString());
+
+    QDir(folder.path()).mkdir(QStringLiteral("sub"));
+    join::DeleteFileForced(folder.filePath(QStringLiteral("sub")));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("sub"))).isDir());
+}
+
+TEST(ReadFileText, GivesEachByteAsOneWindows1252Character)
+{
+    QTemporaryDir folder;
+    const QString unicode = folder.filePath(QStringLiteral("u.htm"));
+    writeBytes(unicode, QByteArray("\xFF\xFE\x3C\x00", 4));
+    const QString text = join::ReadFileText(unicode);
+    ASSERT_EQ(text.size(), 4);
+    EXPECT_EQ(text, QString(QChar(0xFF)) + QChar(0xFE) + QChar(0x3C) + QChar(0));
+
+    const QString highBytes = folder.filePath(QStringLiteral("h.htm"));
+    writeBytes(highBytes, "\x80\x96\xE9");
+    EXPECT_EQ(join::ReadFileText(highBytes), QStringLiteral("\u20AC\u2013\u00E9"));
+
+    const QString empty = folder.filePath(QStringLiteral("e.htm"));
+    writeBytes(empty, QByteArray());
+    EXPECT_EQ(join::ReadFileText(empty), QStringLiteral("empty file"));
+
+    EXPECT_EQ(join::ReadFileText(folder.filePath(QStringLiteral("missing.htm"))), QString());
+    EXPECT_TRUE(join::ReadFileText(folder.filePath(QStringLiteral("missing.htm"))).isEmpty());
+}
+
+TEST(ReadFileText, SomethingUnreadableThrowsAFailureNamingIt)
+{
+    QTemporaryDir folder;
+    const QString sub = folder.filePath(QStringLiteral("sub.htm"));
+    QDir(folder.path()).mkdir(QStringLiteral("sub.htm")); // exists, so it is read, and reading a folder fails
+    try {
+        join::ReadFileText(sub);
+        FAIL() << "no failure";
+    } catch (const app::Failure &failure) {
+        EXPECT_TRUE(failure.description().contains(sub)) << failure.description().toStdString();
+    }
+}
+
+TEST(Windows1252, RoundTripsEveryByte)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const char16_t character = join::windows1252Character(static_cast<unsigned char>(byte));
+        EXPECT_EQ(join::windows1252Code(character), byte) << byte;
+    }
+    EXPECT_EQ(join::windows1252Code(u'\u4E2D'), -1);
+    EXPECT_EQ(join::windows1252Code(u'\u0100'), -1);
+}
