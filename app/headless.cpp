@@ -142,10 +142,10 @@ int join(const Request &request)
     Settings settings(services.settingsLocation);
     ErrorBox errorBox(console);
     MousePointer pointer;
-    const Context context{services, settings, errorBox, pointer, QCoreApplication::applicationDirPath()};
+    Context context{services, settings, errorBox, pointer, QCoreApplication::applicationDirPath()};
 
     filelist::FileList list;
-    filelist::DroppedFiles(list, errorBox).addDroppedPaths(request.items);
+    filelist::DroppedFiles(context, list).addDroppedPaths(request.items);
     if (request.printList) {
         for (int i = 1; i <= list.Count(); ++i) {
             printTo(stdout, list.Text(i) + u'\n');

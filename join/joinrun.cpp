@@ -38,20 +38,24 @@ constexpr int s_waitBudget = 500000;
 void waitForCompletion(WebBrowser &browser, int &waitBudget)
 {
     while (browser.ReadyState() != s_complete && waitBudget < s_waitBudget) {
-        yieldOnce();
+        waitPass();
         ++waitBudget;
     }
 }
 
 } // namespace
 
-QString repairAboutSources(const QString &html)
+QString repairAboutSources(QString html)
 {
-    QString repaired = html;
-    return repaired.replace(s_spoiledSource, s_repairedSource, Qt::CaseInsensitive);
+    return std::move(html.replace(s_spoiledSource, s_repairedSource, Qt::CaseInsensitive)); // in place: the text can be large
 }
 
 void yieldOnce()
+{
+    QCoreApplication::processEvents();
+}
+
+void waitPass()
 {
     QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher();
     if (!dispatcher) {

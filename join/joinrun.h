@@ -75,10 +75,13 @@ private:
 
 // The engine's serialization with "src=" + '"' + "about:" (any letter case)
 // turned back into "src=" + '"', all occurrences, left to right.
-QString repairAboutSources(const QString &html);
+QString repairAboutSources(QString html);
 
-// One pass of a wait: the events now pending, or, when there are none, the
-// first to arrive within about a millisecond.
+// Lets the event loop handle every event now pending, and returns.
 void yieldOnce();
+
+// One pass of a wait: the events now pending or, when there are none, the
+// first to arrive within about a millisecond, so that waiting costs no CPU.
+void waitPass();
 
 } // namespace folioweld::join
