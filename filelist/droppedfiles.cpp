@@ -3,6 +3,7 @@
 #include "filelist.h"
 #include "folderwalk.h"
 
+#include "app/context.h"
 #include "app/paths.h"
 
 #include <QMimeData>
@@ -25,9 +26,9 @@ QString ownName(const QString &path)
 
 } // namespace
 
-DroppedFiles::DroppedFiles(FileList &list, app::ErrorBox &errorBox)
-    : m_list(list)
-    , m_errorBox(errorBox)
+DroppedFiles::DroppedFiles(app::Context &context, FileList &list)
+    : m_context(context)
+    , m_list(list)
 {
 }
 
@@ -74,7 +75,7 @@ bool DroppedFiles::isDroppedFolder(const QString &path)
 void DroppedFiles::addFolder(const QString &folder)
 {
     QStringList folders{folder + QLatin1Char('/')};
-    GetSubDirectories2016(folders, true, m_errorBox);
+    GetSubDirectories2016(folders, true, m_context.errorBox);
     for (QString entry : std::as_const(folders)) {
         entry.chop(1);
         for (const QString &name : ListFolderFiles(entry, s_everyFile)) { // openable files only

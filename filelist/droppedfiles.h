@@ -7,7 +7,7 @@
 class QMimeData;
 
 namespace folioweld::app {
-class ErrorBox;
+struct Context;
 }
 
 namespace folioweld::filelist {
@@ -17,7 +17,7 @@ class FileList;
 class DroppedFiles
 {
 public:
-    DroppedFiles(FileList &list, app::ErrorBox &errorBox);
+    DroppedFiles(app::Context &context, FileList &list);
 
     // True when the drag carries local files or folders; the list refuses every
     // other drag while it is over it (the window then shows the no-drop pointer).
@@ -43,8 +43,8 @@ public:
 private:
     void addFolder(const QString &folder);
 
+    app::Context &m_context;
     FileList &m_list;
-    app::ErrorBox &m_errorBox;
 };
 
 } // namespace folioweld::filelist

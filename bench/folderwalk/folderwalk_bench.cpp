@@ -51,10 +51,10 @@ void makeTree(const QString &root)
     }
 }
 
-int dropFolder(const QString &root, app::ErrorBox &errorBox)
+int dropFolder(const QString &root, app::Context &context)
 {
     filelist::FileList list;
-    filelist::DroppedFiles(list, errorBox).addDroppedPaths({root});
+    filelist::DroppedFiles(context, list).addDroppedPaths({root});
     return list.Count();
 }
 
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     findFiles(dir.path()); // warm the caches for all
     const long memoryBefore = peakKilobytes();
     const double findTime = medianMilliseconds([&] { return findFiles(dir.path()); }, findCount);
-    const double dropTime = medianMilliseconds([&] { return dropFolder(dir.path(), errorBox); }, dropCount);
+    const double dropTime = medianMilliseconds([&] { return dropFolder(dir.path(), context); }, dropCount);
     const double commandTime = medianMilliseconds(
         [&] {
             fakes.input.answers = {QStringLiteral("htm")};

@@ -51,7 +51,7 @@ TEST(DropData, IsAcceptedOnlyWithLocalFiles)
 class Drop : public filelist::testing::CommandFixture
 {
 protected:
-    filelist::DroppedFiles dropped{list, errorBox};
+    filelist::DroppedFiles dropped{context, list};
     FolderTree tree;
 };
 

@@ -1,9 +1,13 @@
 #include "filelist/samples.h"
 
+#include "filelist/folderwalk.h"
+
 #include "commandfixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -168,6 +172,33 @@ TEST_F(Samples, RecordingFailsWhenTheSettingsCannotBeWritten)
     QDir().mkpath(fakes.settingsLocation.file);
     sample(QStringLiteral("a.htm"));
     EXPECT_THROW(samples.recordSamplesIfMissing(), app::Failure);
+}
+
+} // namespace
+
+namespace {
+
+// The pages that come with Folioweld: each readable in the encoding it
+// declares, and each relative picture present beside it.
+TEST(ShippedSamples, DeclareTheirEncodingAndCarryTheirPictures)
+{
+    const QString folder = QDir::cleanPath(QStringLiteral(FOLIOWELD_TEST_DATA "/../../resources/Samples"));
+    const QStringList pages = filelist::ListFolderFiles(folder, QStringLiteral("*.*"));
+    ASSERT_GE(pages.size(), 5);
+    const QRegularExpression source(QStringLiteral("src=\"([^\"]+)\""));
+    int pictures = 0;
+    for (const QString &page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        QFile file(folder + u'/' + page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        EXPECT_EQ(content.isValidUtf8(), !content.contains("charset=\"windows-1252\""));
+        for (const QRegularExpressionMatch &match : source.globalMatch(QString::fromLatin1(content))) {
+            EXPECT_TRUE(QFileInfo::exists(folder + u'/' + match.captured(1))) << match.captured(1).toStdString();
+            ++pictures;
+        }
+    }
+    EXPECT_GE(pictures, 1);
 }
 
 } // namespace
