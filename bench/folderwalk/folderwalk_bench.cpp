@@ -9,6 +9,7 @@
 #include "filelist/addfoldercommand.h"
 #include "filelist/droppedfiles.h"
 #include "filelist/filelist.h"
+#include "filelist/folderwalk.h"
 #include "platform/fakeservices.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,18 @@ double medianMilliseconds(Run run, int &count)
     return times[times.size() / 2];
 }
 
+// What one yield to the event loop costs here, in microseconds.
+double yieldMicroseconds()
+{
+    constexpr int yields = 100000;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < yields; ++i) {
+        filelist::yieldToEventLoop();
+    }
+    return timer.nsecsElapsed() / 1e3 / yields;
+}
+
 long peakKilobytes()
 {
     rusage usage{};
@@ -122,6 +135,10 @@ int main(int argc, char **argv)
     std::printf("drop of the folder (*.*):     %8.1f ms  %d files  ratio to find %.2f\n", dropTime, dropCount, dropTime / findTime);
     std::printf("Add All In Folder (htm):      %8.1f ms  %d files  ratio to find %.2f\n", commandTime, commandCount, commandTime / findTime);
     std::printf("peak memory growth:           %8ld kB (median of %d runs each)\n", peakKilobytes() - memoryBefore, s_runs);
+    const int folders = 1 + s_topFolders * (1 + s_subFolders * (1 + s_leafFolders));
+    const double yieldCost = yieldMicroseconds();
+    std::printf("one yield:                    %8.2f us; about 3 per folder, %d folders: %.1f ms of each walk\n", yieldCost, folders,
+                3 * folders * yieldCost / 1e3);
     if (!fakes.messages.shown.isEmpty()) {
         std::printf("error boxes: %lld\n", static_cast<long long>(fakes.messages.shown.size()));
     }
