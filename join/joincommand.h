@@ -15,8 +15,9 @@ namespace folioweld::join {
 class JoinCommand
 {
 public:
-    // outputFolder gives the output folder's text whenever the run reads it.
-    JoinCommand(const app::Context &context, filelist::FileList &list, std::function<QString()> outputFolder);
+    // outputFolder gives the output folder's text whenever the run reads it;
+    // shaping, when given, shapes what is appended (it must outlive the command).
+    JoinCommand(const app::Context &context, filelist::FileList &list, std::function<QString()> outputFolder, JoinShaping *shaping = nullptr);
 
     JoinRun &run() { return m_run; }
 

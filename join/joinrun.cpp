@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "app/trap.h"
 #include "filelist/filelist.h"
+#include "joinshaping.h"
 #include "platform/messagebox.h"
 #include "textstorage.h"
 #include "webbrowser.h"
@@ -176,7 +177,7 @@ void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath)
                  appendFile(trap, i, waitBudget);
              }
          }},
-        {226, [&] { html = repairAboutSources(result.Document().documentElement().outerHTML()); }},
+        {226, [&] { html = repairAboutSources(finishedPage(result)); }},
         {232, [&] { m_parts.storage.setSaveAsUnicode(NeedsUnicode(html)); }},
         {234, [&] { m_parts.storage.SaveStringToFileFSO(html, outputPath); }},
     });
@@ -203,10 +204,24 @@ void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
              }
          }},
         {214, [&] {
-             const QString markup = loader.Document().body().InnerHTML();
+             const QString markup = bodyMarkup(path, position, loader.Document());
              m_parts.WebBrowser1.Document().body().insertAdjacentHTML(s_beforeEnd, markup);
          }},
     });
+}
+
+QString JoinRun::bodyMarkup(const QString &path, int position, HtmlDocument &page)
+{
+    if (m_parts.shaping) {
+        return m_parts.shaping->pageMarkup(path, position, m_parts.list.Count(), page);
+    }
+    return page.body().InnerHTML();
+}
+
+QString JoinRun::finishedPage(WebBrowser &result)
+{
+    QString html = result.Document().documentElement().outerHTML();
+    return m_parts.shaping ? m_parts.shaping->finish(std::move(html)) : html;
 }
 
 void JoinRun::showBusy()

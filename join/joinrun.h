@@ -20,6 +20,8 @@ class FileList;
 
 namespace folioweld::join {
 
+class HtmlDocument;
+class JoinShaping;
 class TextStorage;
 class WebBrowser;
 class WordSteps;
@@ -44,6 +46,7 @@ public:
         WebBrowser &WebBrowser2;                // loads each input file
         TextStorage &storage;
         WordSteps &word;
+        JoinShaping *shaping = nullptr; // none: each body as it stands
     };
 
     JoinRun(const app::Context &context, const Parts &parts);
@@ -63,7 +66,8 @@ private:
     void joinThroughWordProcessor(app::Trap &trap, const QString &outputPath);
     void joinThroughEngine(app::Trap &trap, const QString &outputPath);
     void appendFile(app::Trap &trap, int position, int &waitBudget);
-    void showProgress(int position, const QString &path);
+    QString bodyMarkup(const QString &path, int position, HtmlDocument &page);
+    QString finishedPage(WebBrowser &result);
     void showBusy();
     void inform(const QString &text, JoinOutcome outcome);
 
