@@ -96,6 +96,16 @@ TEST_F(Samples, AreRecordedAtFirstStartAndNotAgain)
     EXPECT_EQ(recordedList(), QStringList({b, a, hidden, greek}).join(u'|'));
 }
 
+TEST_F(Samples, ScrambledTextOfEveryCodeSurvivesTheSettingsStore)
+{
+    QString everyCode = QStringLiteral("@"); // a leading "@" means something of its own to the store
+    for (int code = 1; code <= 255; ++code) {
+        everyCode.append(QChar(code));
+    }
+    settings.SaveSetting(QStringLiteral("Snapshot"), everyCode);
+    EXPECT_EQ(app::Settings(fakes.settingsLocation).GetSetting(QStringLiteral("Snapshot"), QString()), everyCode);
+}
+
 TEST_F(Samples, AnEmptySamplesFolderIsRecordedAgainAtTheNextStart)
 {
     samples.recordSamplesIfMissing();
