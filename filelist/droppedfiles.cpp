@@ -5,6 +5,7 @@
 
 #include "app/context.h"
 #include "app/paths.h"
+#include "app/trap.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -53,7 +54,8 @@ QStringList DroppedFiles::droppedPaths(const QMimeData &data)
 
 void DroppedFiles::ListView1_OLEDragDrop(const QMimeData &data)
 {
-    addDroppedPaths(droppedPaths(data));
+    const QStringList paths = droppedPaths(data);
+    app::runUntrapped(m_context.errorBox, QLatin1String(s_dropLocation), [&] { addDroppedPaths(paths); });
 }
 
 void DroppedFiles::addDroppedPaths(const QStringList &paths)

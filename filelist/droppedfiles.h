@@ -14,6 +14,8 @@ namespace folioweld::filelist {
 
 class FileList;
 
+inline constexpr auto s_dropLocation = "in Weldpage2021/08/31.Form1.ListView1_OLEDragDrop ";
+
 class DroppedFiles
 {
 public:
@@ -27,6 +29,8 @@ public:
     static QStringList droppedPaths(const QMimeData &data);
 
     // The drop onto the list: adds droppedPaths(data) as addDroppedPaths does.
+    // It has no trap: a failure shows the error box with the drop's location
+    // and ends the drop at that item. Never throws.
     void ListView1_OLEDragDrop(const QMimeData &data);
 
     // Appends the items in order: a folder (a directory whose name does not

@@ -3,7 +3,9 @@
 #include "commandfixture.h"
 #include "foldertree.h"
 
+#include <QDir>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,25 @@ TEST_F(Drop, FolderGivenWithTrailingSeparatorGivesSingleSeparators)
     tree.file(QStringLiteral("F/Sub/a.htm"));
     dropped.addDroppedPaths({tree.path(QStringLiteral("F")) + u'/'});
     EXPECT_EQ(entries(), QStringList({tree.path(QStringLiteral("F/Sub/a.htm"))}));
+}
+
+TEST_F(Drop, AFolderThatCannotBeListedEndsTheDropWithTheBox)
+{
+    const QString folder = tree.folder(QStringLiteral("F"));
+    tree.file(QStringLiteral("F/a.htm"));
+    const QString later = tree.file(QStringLiteral("later.htm"));
+    // While the walk yields, the folder turns into a link to itself.
+    QTimer::singleShot(0, [&] {
+        QDir(folder).removeRecursively();
+        QFile::link(folder, folder);
+    });
+
+    dropped.ListView1_OLEDragDrop(*mimeWithUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(later)}));
+
+    EXPECT_EQ(list.Count(), 0);
+    ASSERT_EQ(fakes.messages.shown.size(), 1);
+    EXPECT_TRUE(fakes.messages.shown[0].text.startsWith(QStringLiteral("The folder ") + folder + QStringLiteral("/ cannot be read: ")));
+    EXPECT_TRUE(fakes.messages.shown[0].text.contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.ListView1_OLEDragDrop at line 0\r\r")));
 }
 
 TEST_F(Drop, AnEmptyFolderAddsNothing)
