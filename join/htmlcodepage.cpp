@@ -61,7 +61,7 @@ QString fromWindows1252(const QByteArray &bytes)
     return text;
 }
 
-QByteArray toWindows1252(const QString &text)
+QByteArray toWindows1252(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     for (qsizetype index = 0; index < text.size(); ++index) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace folioweld::join {
 
@@ -19,7 +20,7 @@ int windows1252Code(char16_t character);
 QString fromWindows1252(const QByteArray &bytes);
 
 // One byte per UTF-16 code unit; a unit the code page cannot represent becomes "?".
-QByteArray toWindows1252(const QString &text);
+QByteArray toWindows1252(QStringView text);
 
 // Windows-1252 bytes turned into UTF-8.
 QByteArray windows1252ToUtf8(const char *bytes, qsizetype length);

@@ -9,6 +9,8 @@
 #include <myhtml/myhtml.h>
 #include <myhtml/tree.h>
 
+#include <QStringDecoder>
+
 #include <vector>
 
 namespace folioweld::join {
@@ -90,7 +92,45 @@ struct HtmlDocument::Private {
     void findElements();
     void throwIfTooDeep() const;
     QByteArray markup(myhtml_tree_node_t *node, bool withNode) const;
+    QString text(myhtml_tree_node_t *node, bool withNode) const;
 };
+
+// The markup as text, decoded piece by piece into one string, so that the
+// appended fragments are never copied into one more UTF-8 buffer first.
+QString HtmlDocument::Private::text(myhtml_tree_node_t *node, bool withNode) const
+{
+    QByteArray out;
+    HtmlSerializer serializer(tree.get(), out);
+    serializer.setAppended(body, nullptr);
+    if (withNode) {
+        serializer.serializeNode(node);
+    } else {
+        serializer.serializeChildren(node);
+    }
+    const qsizetype offset = serializer.appendedOffset();
+    const bool holdsAppended = offset >= 0;
+    qsizetype length = out.size();
+    if (holdsAppended) {
+        for (const QByteArray &fragment : appended) {
+            length += fragment.size();
+        }
+    }
+    // UTF-8 never has fewer bytes than UTF-16 has code units.
+    QString result(length, Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QChar *end = result.data();
+    if (!holdsAppended) {
+        end = decoder.appendToBuffer(end, out);
+    } else {
+        end = decoder.appendToBuffer(end, QByteArrayView(out).first(offset));
+        for (const QByteArray &fragment : appended) {
+            end = decoder.appendToBuffer(end, fragment);
+        }
+        end = decoder.appendToBuffer(end, QByteArrayView(out).sliced(offset));
+    }
+    result.truncate(end - result.constData());
+    return result;
+}
 
 QByteArray HtmlDocument::Private::markup(myhtml_tree_node_t *node, bool withNode) const
 {
@@ -212,13 +252,13 @@ HtmlElement::HtmlElement(HtmlDocument &document, Role role)
 QString HtmlElement::InnerHTML() const
 {
     const HtmlDocument::Private &d = *m_document->d;
-    return QString::fromUtf8(d.markup(m_role == Role::Body ? d.body : d.root, false));
+    return d.text(m_role == Role::Body ? d.body : d.root, false);
 }
 
 QString HtmlElement::outerHTML() const
 {
     const HtmlDocument::Private &d = *m_document->d;
-    return QString::fromUtf8(d.markup(m_role == Role::Body ? d.body : d.root, true));
+    return d.text(m_role == Role::Body ? d.body : d.root, true);
 }
 
 void HtmlElement::insertAdjacentHTML(const QString &where, const QString &markup)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <unordered_set>
@@ -86,6 +87,10 @@ bool holdsRawText(myhtml_tree_node_t *element)
 
 void appendLowerCase(QByteArray &out, string_view name)
 {
+    if (std::none_of(name.begin(), name.end(), [](char character) { return character >= 'A' && character <= 'Z'; })) {
+        out.append(name.data(), qsizetype(name.size()));
+        return;
+    }
     for (const char character : name) {
         out.append(character >= 'A' && character <= 'Z' ? char(character + ('a' - 'A')) : character);
     }
@@ -369,7 +374,11 @@ void HtmlSerializer::serializeDoctype(myhtml_tree_node *doctype)
 
 void HtmlSerializer::serializeAppended(myhtml_tree_node *element)
 {
-    if (element != m_appendedTo || m_appended == nullptr) {
+    if (element != m_appendedTo) {
+        return;
+    }
+    m_appendedOffset = m_out.size();
+    if (m_appended == nullptr) {
         return;
     }
     for (const QByteArray &fragment : *m_appended) {

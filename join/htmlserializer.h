@@ -21,6 +21,9 @@ public:
     // if the fragments were its last children (the result document's body).
     void setAppended(myhtml_tree_node *element, const std::vector<QByteArray> *fragments);
 
+    // Without fragments: where they belong in the output, once the element is written.
+    qsizetype appendedOffset() const { return m_appendedOffset; }
+
     // The markup of node's children (innerHTML).
     void serializeChildren(myhtml_tree_node *node);
     // The markup of node itself with its children (outerHTML).
@@ -45,6 +48,7 @@ private:
     QByteArray &m_out;
     myhtml_tree_node *m_appendedTo = nullptr;
     const std::vector<QByteArray> *m_appended = nullptr;
+    qsizetype m_appendedOffset = -1;
 };
 
 // The escaping rules, each on its own.

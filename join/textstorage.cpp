@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace folioweld::join {
@@ -28,18 +29,32 @@ QString describe(const char *pattern, const QString &path, const QString &reason
     return QString::fromLatin1(pattern).arg(path, reason);
 }
 
-QByteArray unicodeBytes(const QString &text)
+// Writes text in the chosen form, a slice at a time, so that a long result is
+// never held a second time as one block of bytes. False on a failed write.
+bool writeText(QIODevice &device, const QString &text, bool unicode)
 {
-    QByteArray bytes;
-    bytes.reserve(2 + text.size() * 2);
-    bytes.append('\xFF');
-    bytes.append('\xFE');
-    for (const QChar character : text) {
-        const char16_t unit = character.unicode();
-        bytes.append(char(unit & 0xFF));
-        bytes.append(char(unit >> 8));
+    constexpr qsizetype sliceLength = 1 << 20;
+    if (unicode && device.write("\xFF\xFE", 2) != 2) {
+        return false;
     }
-    return bytes;
+    for (qsizetype start = 0; start < text.size(); start += sliceLength) {
+        const QStringView slice = QStringView(text).sliced(start, std::min(sliceLength, text.size() - start));
+        QByteArray bytes;
+        if (unicode) {
+            bytes.resize(slice.size() * 2);
+            for (qsizetype index = 0; index < slice.size(); ++index) {
+                const char16_t unit = slice[index].unicode();
+                bytes[2 * index] = char(unit & 0xFF);
+                bytes[2 * index + 1] = char(unit >> 8);
+            }
+        } else {
+            bytes = toWindows1252(slice);
+        }
+        if (device.write(bytes) != bytes.size()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool isControlCode(int code)
@@ -72,8 +87,7 @@ void TextStorage::SaveStringToFileFSO(const QString &text, const QString &path)
              if (!opened) {
                  throw app::Failure(describe(s_cannotWrite, path, QLatin1String(s_notOpen)));
              }
-             const QByteArray bytes = m_saveAsUnicode ? unicodeBytes(text) : toWindows1252(text);
-             if (stream->write(bytes) != bytes.size()) {
+             if (!writeText(*stream, text, m_saveAsUnicode)) {
                  const QString reason = stream->errorString();
                  stream->cancelWriting();
                  throw app::Failure(describe(s_cannotWrite, path, reason));
