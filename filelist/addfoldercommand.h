@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace folioweld::app {
 struct Context;
+class Trap;
 }
 
 namespace folioweld::filelist {
@@ -32,6 +34,15 @@ public:
     void PushButton3_Click();
 
 private:
+    // Where the loop over the folders stands, for the error box.
+    struct LoopPosition {
+        QString folder;
+        QString file;
+    };
+
+    QString askExtension();
+    void addMatchingFiles(app::Trap &trap, const QStringList &folders, const QString &pattern, LoopPosition &position);
+
     app::Context &m_context;
     FileList &m_list;
     QString m_lastFolder;
