@@ -6,6 +6,7 @@
 #include "filelist/droppedfiles.h"
 #include "filelist/filelist.h"
 #include "join/joincommand.h"
+#include "join/joinoptions.h"
 #include "platform/consolemessagebox.h"
 #include "platform/memoryclipboard.h"
 #include "platform/qtservices.h"
@@ -31,12 +32,33 @@ const QString s_description = QStringLiteral(
     "Joins the files, in order, into FOLDER/joined.html, exactly as \"Start Joining\" does.\n"
     "A folder among the items adds every file of it and of its subfolders, breadth-first,\n"
     "as a drop onto the list does. Messages go to standard error, \"Done.\" to standard output.\n"
-    "Exit status: 0 \"Done.\", 1 \"Can not join.\", 2 no files, a missing folder or bad usage.");
+    "Exit status: 0 \"Done.\", 1 \"Can not join.\", 2 no files, a missing folder or bad usage.\n"
+    "Without the options from --rebase-links to --markers the result is exactly that of the window;\n"
+    "each option changes it as its line says, and they combine (docs/joining-options.md).");
+
+struct JoinOptionText {
+    const char *name;
+    bool join::JoinOptions::Chosen::*chosen;
+    const char *description;
+};
+
+const JoinOptionText s_joinOptions[] = {
+    {"rebase-links", &join::JoinOptions::Chosen::rebaseLinks,
+     "Rewrite relative URLs (src, href, srcset, poster, data, action, background, CSS url()) so that they point from the output folder to the same files."},
+    {"keep-styles", &join::JoinOptions::Chosen::keepStyles,
+     "Keep each file's <style> sheets, scoped to that file's content, and its <link rel=\"stylesheet\"> elements."},
+    {"unique-ids", &join::JoinOptions::Chosen::uniqueIds,
+     "Give ids used by more than one file a prefix per file (fw2-...), and turn links between the joined files into links inside the page."},
+    {"toc", &join::JoinOptions::Chosen::toc, "Put a list of the joined files (titles, else file names) with links to each at the top."},
+    {"page-breaks", &join::JoinOptions::Chosen::pageBreaks, "Start each file on a new page when printed."},
+    {"markers", &join::JoinOptions::Chosen::markers, "Put a comment naming each file where its content begins."},
+};
 
 struct Request {
     QString outputFolder;
     QStringList items;
     bool printList = false;
+    join::JoinOptions::Chosen options;
 };
 
 void printTo(std::FILE *stream, const QString &text)
@@ -75,6 +97,11 @@ std::variant<Request, int> parse(const QStringList &arguments)
                                   QStringLiteral("FILE"));
     const QCommandLineOption printList(QStringLiteral("print-list"), QStringLiteral("Print the list that would be joined, one entry per line, and stop."));
     parser.addOptions({join, output, list, printList});
+    QList<QCommandLineOption> joinOptions;
+    for (const JoinOptionText &text : s_joinOptions) {
+        joinOptions.append(QCommandLineOption(QLatin1String(text.name), QString::fromUtf8(text.description)));
+        parser.addOption(joinOptions.last());
+    }
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("ITEM"), QStringLiteral("A file or a folder to join, in order."), QStringLiteral("[ITEM...]"));
@@ -95,7 +122,10 @@ std::variant<Request, int> parse(const QStringList &arguments)
         printTo(stderr, QStringLiteral("folioweld: --join needs the output folder: -o FOLDER\n"));
         return s_exitUsage;
     }
-    Request request{parser.value(output), parser.positionalArguments(), parser.isSet(printList)};
+    Request request{parser.value(output), parser.positionalArguments(), parser.isSet(printList), {}};
+    for (qsizetype i = 0; i < joinOptions.size(); ++i) {
+        request.options.*s_joinOptions[i].chosen = parser.isSet(joinOptions[i]);
+    }
     if (parser.isSet(list)) {
         const std::optional<QStringList> listed = readListFile(parser.value(list));
         if (!listed) {
@@ -152,7 +182,11 @@ int join(const Request &request)
         }
         return s_exitDone;
     }
-    join::JoinCommand command(context, list, [&request] { return request.outputFolder; });
+    std::optional<join::JoinOptions> options;
+    if (request.options.any()) {
+        options.emplace(request.options, request.outputFolder);
+    }
+    join::JoinCommand command(context, list, [&request] { return request.outputFolder; }, options ? &*options : nullptr);
     showProgressOnTerminal(command.run());
     return exitStatusOf(command.run().PushButton2_Click());
 }

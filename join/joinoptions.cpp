@@ -1,0 +1,434 @@
+#include "joinoptions.h"
+
+#include "htmldocument.h"
+#include "htmlrewriter.h"
+#include "stylesheetrewrite.h"
+#include "urlrebase.h"
+
+#include "app/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+#include <vector>
+
+namespace folioweld::join {
+
+namespace {
+
+const QString s_pageClass = QStringLiteral("folioweld-page");
+const QString s_pageIdPattern = QStringLiteral("folioweld-page-%1");
+const QString s_idPrefixPattern = QStringLiteral("fw%1-");
+const QString s_markerPattern = QStringLiteral("<!-- folioweld file %1 of %2: %3 -->");
+const QString s_pageBreak = QStringLiteral("break-before: page");
+const QString s_tocStart = QStringLiteral("<nav class=\"folioweld-toc\"%1><ol>");
+const QString s_tocPageBreak = QStringLiteral(" style=\"break-after: page\"");
+const QString s_tocEntry = QStringLiteral("<li><a href=\"#%1\">%2</a></li>");
+const QString s_tocEnd = QStringLiteral("</ol></nav>");
+const QString s_headEnd = QStringLiteral("</head>");
+const QString s_bodyStart = QStringLiteral("<body>");
+
+// A placeholder stands where the rewritten text depends on pages not yet seen
+// (is an id used by another page too? is a linked page joined?); finish()
+// replaces it. Noncharacters never occur in a page: the few that do are
+// replaced before parsing.
+constexpr char16_t s_placeholderStart = 0xFDD0;
+constexpr char16_t s_placeholderEnd = 0xFDD1;
+const QByteArray s_placeholderStartUtf8 = QByteArrayLiteral("\xEF\xB7\x90");
+const QByteArray s_replacementCharacterUtf8 = QByteArrayLiteral("\xEF\xBF\xBD");
+
+bool isAsciiWhitespace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+QString cleanAbsolutePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+struct Placeholder {
+    enum class Kind { IdPrefix, PageLink };
+    Kind kind;
+    int position;     // of the page it stands in
+    QString id;       // IdPrefix: the id; PageLink: the percent-decoded fragment
+    QString path;     // PageLink: the clean absolute path of the linked file
+    QString fragment; // PageLink: the fragment as written, without '#'
+    QString fallback; // PageLink: the href when the linked file is not joined
+    bool samePage = false; // PageLink: to the page itself, which may be joined twice
+};
+
+struct PageContent {
+    QString body;
+    QString title;
+    // For kept styles: the body's class, style, lang and dir, which its rules may need.
+    QString bodyClass;
+    QString bodyStyle;
+    QString wrapperAttributes;
+};
+
+} // namespace
+
+struct JoinOptions::Private {
+    Private(const Chosen &chosen, const QString &outputFolder)
+        : chosen(chosen)
+        , rebase(outputFolder)
+    {
+    }
+
+    bool needsTree() const { return chosen.rebaseLinks || chosen.keepStyles || chosen.uniqueIds || chosen.toc; }
+    bool wraps() const { return chosen.keepStyles || chosen.uniqueIds || chosen.toc || chosen.pageBreaks; }
+
+    PageContent rewrite(const QString &path, int position, HtmlDocument &page);
+    void keepStyles(const QList<PageStyle> &styles, int position, PageRewriting &rewriting);
+    QString wrapped(const QString &path, int position, int count, const PageContent &content) const;
+    QString tableOfContents() const;
+    QString expansion(const Placeholder &placeholder) const;
+    void appendExpanded(QString &out, QStringView text) const;
+    QString prefixOf(int position, const QString &id) const;
+    void forgetRun();
+
+    QString placeholder(Placeholder placeholder)
+    {
+        placeholders.push_back(std::move(placeholder));
+        return QChar(s_placeholderStart) + QString::number(placeholders.size() - 1) + QChar(s_placeholderEnd);
+    }
+
+    Chosen chosen;
+    UrlRebase rebase;
+    HtmlRewriter rewriter;
+    std::vector<Placeholder> placeholders;
+    QHash<QString, int> pagesWithId;        // id -> how many joined pages hold it
+    QHash<QString, int> firstPositionOf;    // clean absolute path -> its first position
+    QList<std::pair<int, QString>> entries; // the table of contents: position, title
+    QString headStyles;
+    QSet<QString> linkedSheets;
+};
+
+// The rewriting of one page's attributes and style sheets.
+class JoinOptions::PageRewriting final : public HtmlRewriting
+{
+public:
+    PageRewriting(JoinOptions::Private &options, int position, const QString &path)
+        : m_options(options)
+        , m_position(position)
+        , m_path(path)
+    {
+    }
+
+    QString attribute(AttributeRole role, const QString &value) override
+    {
+        const JoinOptions::Chosen &chosen = m_options.chosen;
+        switch (role) {
+        case AttributeRole::Url:
+            return url(value, false);
+        case AttributeRole::Link:
+            return url(value, true);
+        case AttributeRole::UrlList:
+            return chosen.rebaseLinks ? m_options.rebase.rebasedSrcset(value) : QString();
+        case AttributeRole::Declarations: {
+            if (!chosen.rebaseLinks && !chosen.uniqueIds) {
+                return QString();
+            }
+            const QString rewritten = rewriteDeclarations(value, styleSheetRewrite(QString()));
+            return rewritten == value ? QString() : rewritten;
+        }
+        case AttributeRole::Id:
+            if (!chosen.uniqueIds) {
+                return QString();
+            }
+            m_ids.insert(value);
+            return idPrefix(value) + value;
+        case AttributeRole::IdReferences:
+            return chosen.uniqueIds ? idReferences(value) : QString();
+        }
+        return QString();
+    }
+
+    QString styleSheet(const QString &css) override
+    {
+        if (!m_options.chosen.rebaseLinks && !m_options.chosen.uniqueIds) {
+            return QString();
+        }
+        return rewriteStyleSheet(css, styleSheetRewrite(QString()));
+    }
+
+    StyleSheetRewrite styleSheetRewrite(const QString &scope)
+    {
+        StyleSheetRewrite rewrite{scope, {}, {}};
+        if (m_options.chosen.rebaseLinks || m_options.chosen.uniqueIds) {
+            rewrite.url = [this](const QString &value) { return url(value, false); };
+        }
+        if (m_options.chosen.uniqueIds) {
+            rewrite.idPrefix = [this](const QString &id) { return idPrefix(id); };
+        }
+        return rewrite;
+    }
+
+    // Counts the page's ids once its markup is done.
+    void countIds()
+    {
+        for (const QString &id : std::as_const(m_ids)) {
+            ++m_options.pagesWithId[id];
+        }
+    }
+
+private:
+    QString idPrefix(const QString &id)
+    {
+        auto known = m_prefixes.constFind(id);
+        if (known != m_prefixes.constEnd()) {
+            return *known;
+        }
+        const QString text = m_options.placeholder({Placeholder::Kind::IdPrefix, m_position, id, {}, {}, {}});
+        m_prefixes.insert(id, text);
+        return text;
+    }
+
+    QString idReferences(const QString &value)
+    {
+        QStringList ids = value.split(QRegularExpression(QStringLiteral("[ \t\n\f\r]+")), Qt::SkipEmptyParts);
+        for (QString &id : ids) {
+            id = idPrefix(id) + id;
+        }
+        return ids.join(u' ');
+    }
+
+    QString url(const QString &value, bool link)
+    {
+        const JoinOptions::Chosen &chosen = m_options.chosen;
+        QStringView trimmed(value);
+        while (!trimmed.isEmpty() && isAsciiWhitespace(trimmed.first())) {
+            trimmed = trimmed.sliced(1);
+        }
+        if (trimmed.startsWith(u'#')) {
+            const QString fragment = trimmed.sliced(1).toString();
+            if (!chosen.uniqueIds || fragment.isEmpty()) {
+                return QString();
+            }
+            return u'#' + idPrefix(QUrl::fromPercentEncoding(fragment.toUtf8())) + fragment;
+        }
+        const bool leadsToPage = chosen.uniqueIds && link;
+        if (!chosen.rebaseLinks && !leadsToPage) {
+            return QString();
+        }
+        const std::optional<UrlRebase::Target> target = m_options.rebase.resolve(value);
+        if (!target) {
+            return QString();
+        }
+        QString rebased = value;
+        if (chosen.rebaseLinks) {
+            rebased = target->webUrl.isEmpty() ? m_options.rebase.relativeUrl(target->path) + target->query + target->fragment : target->webUrl;
+        }
+        if (leadsToPage && target->webUrl.isEmpty() && target->query.isEmpty()) {
+            const QString fragment = target->fragment.mid(1);
+            return m_options.placeholder(
+                {Placeholder::Kind::PageLink, m_position, QUrl::fromPercentEncoding(fragment.toUtf8()), target->path, fragment, rebased, target->path == m_path});
+        }
+        return rebased == value ? QString() : rebased;
+    }
+
+    JoinOptions::Private &m_options;
+    int m_position;
+    QString m_path;
+    QSet<QString> m_ids;
+    QHash<QString, QString> m_prefixes;
+};
+
+PageContent JoinOptions::Private::rewrite(const QString &path, int position, HtmlDocument &page)
+{
+    QByteArray markup = page.pageMarkup();
+    if (markup.contains(s_placeholderStartUtf8)) {
+        markup.replace(s_placeholderStartUtf8, s_replacementCharacterUtf8);
+    }
+    rewriter.parse(markup);
+    rebase.setPage(path, rewriter.baseHref());
+    PageRewriting rewriting(*this, position, cleanAbsolutePath(path));
+    PageContent content;
+    if (chosen.keepStyles) {
+        keepStyles(rewriter.takeStyles(rewriting), position, rewriting);
+        for (const char *name : {"lang", "dir"}) {
+            const QString value = rewriter.bodyAttribute(name);
+            if (!value.isNull()) {
+                content.wrapperAttributes += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), escapedAttributeValue(value));
+            }
+        }
+        content.bodyClass = rewriter.bodyAttribute("class").trimmed();
+        content.bodyStyle = rewriter.bodyAttribute("style").trimmed();
+        const QString rewritten = content.bodyStyle.isEmpty() ? QString() : rewriting.attribute(AttributeRole::Declarations, content.bodyStyle);
+        content.bodyStyle = rewritten.isNull() ? content.bodyStyle : rewritten;
+    }
+    content.body = rewriter.bodyMarkup(rewriting);
+    content.title = rewriter.title();
+    rewriting.countIds();
+    return content;
+}
+
+void JoinOptions::Private::keepStyles(const QList<PageStyle> &styles, int position, PageRewriting &rewriting)
+{
+    const StyleSheetRewrite scoped = rewriting.styleSheetRewrite(u'#' + JoinOptions::pageId(position));
+    for (const PageStyle &style : styles) {
+        if (!style.linkMarkup.isEmpty()) {
+            if (!linkedSheets.contains(style.linkMarkup)) { // pages that share a sheet link it once
+                linkedSheets.insert(style.linkMarkup);
+                headStyles += style.linkMarkup;
+            }
+            continue;
+        }
+        const QString media = style.media.isNull() ? QString() : QStringLiteral(" media=\"%1\"").arg(escapedAttributeValue(style.media));
+        headStyles += QStringLiteral("<style%1>").arg(media) + rewriteStyleSheet(style.css, scoped) + QStringLiteral("</style>");
+    }
+}
+
+QString JoinOptions::Private::wrapped(const QString &path, int position, int count, const PageContent &content) const
+{
+    QString out;
+    if (chosen.markers) {
+        out += JoinOptions::markerComment(path, position, count);
+    }
+    if (!wraps()) {
+        return out + content.body;
+    }
+    QString classes = s_pageClass;
+    QString style;
+    if (chosen.pageBreaks && position > 1) {
+        style = s_pageBreak;
+    }
+    if (!content.bodyClass.isEmpty()) {
+        classes += u' ' + content.bodyClass;
+    }
+    if (!content.bodyStyle.isEmpty()) {
+        style = style.isEmpty() ? content.bodyStyle : style + QStringLiteral("; ") + content.bodyStyle;
+    }
+    out += QStringLiteral("<div class=\"%1\" id=\"%2\"").arg(escapedAttributeValue(classes), JoinOptions::pageId(position));
+    out += content.wrapperAttributes;
+    if (!style.isEmpty()) {
+        out += QStringLiteral(" style=\"%1\"").arg(escapedAttributeValue(style));
+    }
+    return out + u'>' + content.body + QStringLiteral("</div>");
+}
+
+QString JoinOptions::Private::tableOfContents() const
+{
+    QString toc = s_tocStart.arg(chosen.pageBreaks ? s_tocPageBreak : QString());
+    for (const auto &[position, title] : entries) {
+        toc += s_tocEntry.arg(JoinOptions::pageId(position), escapedText(title));
+    }
+    return toc + s_tocEnd;
+}
+
+QString JoinOptions::Private::prefixOf(int position, const QString &id) const
+{
+    return pagesWithId.value(id) > 1 ? s_idPrefixPattern.arg(position) : QString();
+}
+
+QString JoinOptions::Private::expansion(const Placeholder &placeholder) const
+{
+    if (placeholder.kind == Placeholder::Kind::IdPrefix) {
+        return prefixOf(placeholder.position, placeholder.id);
+    }
+    const int target = placeholder.samePage ? placeholder.position : firstPositionOf.value(placeholder.path);
+    if (target == 0) {
+        return escapedAttributeValue(placeholder.fallback);
+    }
+    if (placeholder.fragment.isEmpty()) {
+        return u'#' + JoinOptions::pageId(target);
+    }
+    return u'#' + prefixOf(target, placeholder.id) + escapedAttributeValue(placeholder.fragment);
+}
+
+void JoinOptions::Private::appendExpanded(QString &out, QStringView text) const
+{
+    qsizetype done = 0;
+    for (qsizetype start = text.indexOf(QChar(s_placeholderStart)); start >= 0; start = text.indexOf(QChar(s_placeholderStart), done)) {
+        const qsizetype end = text.indexOf(QChar(s_placeholderEnd), start);
+        bool number = false;
+        const qsizetype index = end < 0 ? -1 : text.mid(start + 1, end - start - 1).toLongLong(&number);
+        out += text.mid(done, start - done);
+        if (!number || index < 0 || index >= qsizetype(placeholders.size())) {
+            out += text[start];
+            done = start + 1;
+            continue;
+        }
+        out += expansion(placeholders[size_t(index)]);
+        done = end + 1;
+    }
+    out += text.mid(done);
+}
+
+void JoinOptions::Private::forgetRun()
+{
+    placeholders.clear();
+    pagesWithId.clear();
+    firstPositionOf.clear();
+    entries.clear();
+    headStyles.clear();
+    linkedSheets.clear();
+}
+
+QString JoinOptions::pageId(int position)
+{
+    return s_pageIdPattern.arg(position);
+}
+
+QString JoinOptions::markerComment(const QString &path, int position, int count)
+{
+    QString name;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i] == u'%') {
+            name += QStringLiteral("%25");
+        } else if (path[i] == u'-' && i > 0 && path[i - 1] == u'-') {
+            name += QStringLiteral("%2D");
+        } else {
+            name += path[i];
+        }
+    }
+    return s_markerPattern.arg(position).arg(count).arg(name);
+}
+
+JoinOptions::JoinOptions(const Chosen &chosen, const QString &outputFolder)
+    : d(std::make_unique<Private>(chosen, outputFolder))
+{
+}
+
+JoinOptions::~JoinOptions() = default;
+
+QString JoinOptions::pageMarkup(const QString &path, int position, int count, HtmlDocument &page)
+{
+    PageContent content;
+    if (d->needsTree()) {
+        content = d->rewrite(path, position, page);
+    } else {
+        content.body = page.body().InnerHTML();
+    }
+    d->firstPositionOf.insert(cleanAbsolutePath(path), d->firstPositionOf.value(cleanAbsolutePath(path), position));
+    d->entries.append({position, content.title.isEmpty() ? app::FileNameOfPath(path) : content.title});
+    return d->wrapped(path, position, count, content);
+}
+
+QString JoinOptions::finish(QString html)
+{
+    const QString toc = d->chosen.toc ? d->tableOfContents() : QString();
+    const qsizetype headEnd = html.indexOf(s_headEnd);
+    const qsizetype bodyStart = headEnd < 0 ? -1 : html.indexOf(s_bodyStart, headEnd);
+    QString out;
+    if (bodyStart < 0) {
+        d->appendExpanded(out, html);
+    } else {
+        out.reserve(html.size() + d->headStyles.size() + toc.size());
+        const qsizetype contentStart = bodyStart + s_bodyStart.size();
+        d->appendExpanded(out, QStringView(html).first(headEnd));
+        d->appendExpanded(out, d->headStyles);
+        d->appendExpanded(out, QStringView(html).mid(headEnd, contentStart - headEnd));
+        out += toc;
+        d->appendExpanded(out, QStringView(html).mid(contentStart));
+    }
+    d->forgetRun();
+    return out;
+}
+
+} // namespace folioweld::join
