@@ -73,6 +73,19 @@ TreePointer createTree(myhtml_t *myhtml, bool *tooDeep)
     return tree;
 }
 
+// modest's removal of NUL characters from text corrupts the text around them
+// once two or more occur ("\0\0abc\0yz" comes out as "abcby"). Every NUL becomes
+// U+FFFD before parsing instead, as the standard does everywhere but in the
+// text of HTML elements, where browsers drop it.
+QByteArray withoutNul(const QByteArray &utf8)
+{
+    if (!utf8.contains('\0')) {
+        return utf8;
+    }
+    QByteArray replaced = utf8;
+    return replaced.replace(QByteArrayView("\0", 1), QByteArrayView("\xEF\xBF\xBD"));
+}
+
 bool isHtmlElement(myhtml_tree_node_t *node, myhtml_tag_id_t tag)
 {
     return myhtml_node_tag_id(node) == tag && myhtml_node_namespace(node) == MyHTML_NAMESPACE_HTML;
@@ -190,7 +203,8 @@ std::unique_ptr<HtmlDocument> HtmlDocument::parse(const QByteArray &utf8)
     auto d = std::make_unique<Private>();
     d->myhtml = createParser();
     d->tree = createTree(d->myhtml.get(), &d->tooDeep);
-    check(myhtml_parse_single(d->tree.get(), MyENCODING_UTF_8, utf8.constData(), size_t(utf8.size())), "myhtml_parse_single");
+    const QByteArray input = withoutNul(utf8);
+    check(myhtml_parse_single(d->tree.get(), MyENCODING_UTF_8, input.constData(), size_t(input.size())), "myhtml_parse_single");
     d->throwIfTooDeep();
     d->findElements();
     return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(d)));
@@ -224,7 +238,8 @@ void HtmlDocument::appendToBody(const QByteArray &utf8Markup)
     myhtml_tree_t *tree = d->fragmentTree.get();
     d->tooDeep = false;
     myhtml_tree_parse_flags_set(tree, MyHTML_TREE_PARSE_FLAGS_CLEAN);
-    check(myhtml_parse_fragment_single(tree, MyENCODING_UTF_8, utf8Markup.constData(), size_t(utf8Markup.size()), MyHTML_TAG_BODY,
+    const QByteArray input = withoutNul(utf8Markup);
+    check(myhtml_parse_fragment_single(tree, MyENCODING_UTF_8, input.constData(), size_t(input.size()), MyHTML_TAG_BODY,
                                        MyHTML_NAMESPACE_HTML),
           "myhtml_parse_fragment_single");
     const bool tooDeep = d->tooDeep;

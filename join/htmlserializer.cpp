@@ -165,14 +165,17 @@ private:
 namespace {
 
 // Copies text to out, writing the replacement that rule gives for a character
-// (nullptr: the character itself). U+00A0 is passed to the rule as '\xA0'.
+// (nullptr: the character itself). U+00A0 is passed to the rule as '\xA0', every
+// other non-ASCII byte as '\0'.
 template<typename Rule>
 void appendReplacing(QByteArray &out, const char *text, qsizetype length, Rule rule)
 {
     qsizetype plain = 0;
     for (qsizetype index = 0; index < length; ++index) {
         const bool noBreakSpace = text[index] == '\xC2' && index + 1 < length && text[index + 1] == '\xA0';
-        const char *replacement = rule(noBreakSpace ? '\xA0' : text[index]);
+        // Other bytes of multi-byte characters are never replaced (A0 ends "à" too).
+        const char character = noBreakSpace ? '\xA0' : (static_cast<unsigned char>(text[index]) < 0x80 ? text[index] : '\0');
+        const char *replacement = rule(character);
         if (replacement) {
             out.append(text + plain, index - plain);
             out.append(replacement);

@@ -38,7 +38,8 @@ TEST(Serializer, WritesTheBodyAsTheHtmlStandardDoes)
         {"template content", "<template><tr><td>x</td></tr></template>", u"<template><tr><td>x</td></tr></template>"_qs},
         {"table gets its tbody", "<table><tr><td>a</table>", u"<table><tbody><tr><td>a</td></tr></tbody></table>"_qs},
         {"foster parenting", "<table><b>f</b><tr><td>c</td></tr></table>", u"<b>f</b><table><tbody><tr><td>c</td></tr></tbody></table>"_qs},
-        {"NUL bytes", QByteArray("<p title=\"a\0b\">c\0d</p>", 21), u"<p title=\"a\uFFFDb\">cd</p>"_qs},
+        // Browsers drop a NUL in text; modest's own dropping corrupts what follows it.
+        {"NUL bytes", QByteArray("<p title=\"a\0b\">\0\0abc\0yz</p>", 27), u"<p title=\"a\uFFFDb\">\uFFFD\uFFFDabc\uFFFDyz</p>"_qs},
         {"comment", "<!-- c -- d -->", u"<!-- c -- d -->"_qs},
         {"noscript is markup: no script runs", "<noscript><p>x&amp;</p></noscript>", u"<noscript><p>x&amp;</p></noscript>"_qs},
         {"text after a form's last element stays in the form", "<form><input>text after</form>", u"<form><input>text after</form>"_qs},
@@ -60,10 +61,11 @@ TEST(Serializer, WritesTheBodyAsTheHtmlStandardDoes)
 TEST(Serializer, EscapingRules)
 {
     QByteArray text;
-    const QByteArray input("&<>\"'\xC2\xA0\xC2\xA9");
+    // U+00E0 and U+95E0 end in the byte A0, which only U+00A0 turns into &nbsp;.
+    const QByteArray input("&<>\"'\xC2\xA0\xC2\xA9\xC3\xA0\xE9\x97\xA0");
     join::appendEscapedText(text, input.constData(), input.size());
-    EXPECT_EQ(text, QByteArray("&amp;&lt;&gt;\"'&nbsp;\xC2\xA9"));
+    EXPECT_EQ(text, QByteArray("&amp;&lt;&gt;\"'&nbsp;\xC2\xA9\xC3\xA0\xE9\x97\xA0"));
     QByteArray attribute;
     join::appendEscapedAttributeValue(attribute, input.constData(), input.size());
-    EXPECT_EQ(attribute, QByteArray("&amp;&lt;&gt;&quot;'&nbsp;\xC2\xA9"));
+    EXPECT_EQ(attribute, QByteArray("&amp;&lt;&gt;&quot;'&nbsp;\xC2\xA9\xC3\xA0\xE9\x97\xA0"));
 }

@@ -1,0 +1,52 @@
+// libFuzzer target over the engine's whole path for one input file: decoding
+// to UTF-8, parsing the page, serializing its body, appending that markup and
+// the raw input to an empty page, serializing the result; and the text
+// document of the same bytes. Every output must be valid UTF-8.
+// Built and run by fuzz/run_fuzz.sh.
+#include "join/htmldecoding.h"
+#include "join/htmldocument.h"
+#include "join/htmlloader.h"
+
+#include "app/failure.h"
+
+#include <cstdlib>
+
+using namespace folioweld;
+
+namespace {
+
+void requireValidUtf8(const QByteArray &bytes)
+{
+    if (!join::isValidUtf8(bytes.constData(), bytes.size())) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const join::DecodedText decoded = join::decodeHtmlBytes(bytes);
+    requireValidUtf8(decoded.utf8);
+    auto result = join::HtmlDocument::blank();
+    try {
+        auto page = join::HtmlDocument::parse(decoded.utf8);
+        const QByteArray body = page->bodyMarkup();
+        requireValidUtf8(body);
+        requireValidUtf8(page->pageMarkup());
+        result->appendToBody(body);
+        page->appendToBody(decoded.utf8);
+        requireValidUtf8(page->pageMarkup());
+    } catch (const app::Failure &) {
+        // nesting beyond the bound: refused with a message, as intended
+    }
+    try {
+        result->appendToBody(decoded.utf8);
+    } catch (const app::Failure &) {
+    }
+    requireValidUtf8(result->pageMarkup());
+    requireValidUtf8(result->bodyMarkup());
+    requireValidUtf8(join::textDocument(bytes)->bodyMarkup());
+    return 0;
+}
