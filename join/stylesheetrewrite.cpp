@@ -55,61 +55,54 @@ qsizetype skipString(QStringView s, qsizetype i)
     return s.size();
 }
 
-// The index of the first '{' or ';' outside strings, comments and brackets, or the end.
-qsizetype preludeEnd(QStringView s, qsizetype i)
+// Walks s from i, passing over comments, strings and escaped characters, and
+// returns the index of the first other character for which stop(c) is true, or the end.
+template<typename Stop>
+qsizetype scanUntil(QStringView s, qsizetype i, Stop stop)
 {
-    int depth = 0;
     while (i < s.size()) {
         const QChar c = s[i];
         if (c == u'/' && i + 1 < s.size() && s[i + 1] == u'*') {
             i = skipComment(s, i);
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
+        } else if (c == u'"' || c == u'\'') {
             i = skipString(s, i);
-            continue;
+        } else if (c == u'\\') {
+            i += 2;
+        } else if (stop(c)) {
+            return i;
+        } else {
+            ++i;
         }
+    }
+    return s.size();
+}
+
+// The index of the first '{' or ';' outside brackets, or the end.
+qsizetype preludeEnd(QStringView s, qsizetype i)
+{
+    int depth = 0;
+    return scanUntil(s, i, [&depth](QChar c) {
         if (c == u'(' || c == u'[') {
             ++depth;
         } else if ((c == u')' || c == u']') && depth > 0) {
             --depth;
-        } else if (c == u'\\') {
-            ++i;
-        } else if (depth == 0 && (c == u'{' || c == u';')) {
-            return i;
         }
-        ++i;
-    }
-    return s.size();
+        return depth == 0 && (c == u'{' || c == u';');
+    });
 }
 
 // The index of the '}' that closes the block whose content starts at i, or the end.
 qsizetype blockEnd(QStringView s, qsizetype i)
 {
     int depth = 0;
-    while (i < s.size()) {
-        const QChar c = s[i];
-        if (c == u'/' && i + 1 < s.size() && s[i + 1] == u'*') {
-            i = skipComment(s, i);
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            i = skipString(s, i);
-            continue;
-        }
-        if (c == u'\\') {
-            ++i;
-        } else if (c == u'{') {
+    return scanUntil(s, i, [&depth](QChar c) {
+        if (c == u'{') {
             ++depth;
-        } else if (c == u'}') {
-            if (depth == 0) {
-                return i;
-            }
-            --depth;
+        } else if (c == u'}' && depth-- == 0) {
+            return true;
         }
-        ++i;
-    }
-    return s.size();
+        return false;
+    });
 }
 
 QString withoutComments(QStringView s)

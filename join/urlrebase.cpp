@@ -116,6 +116,9 @@ std::optional<UrlRebase::Target> UrlRebase::resolve(QStringView url) const
     QString path = QUrl::fromPercentEncoding(url.toString().replace(u'\\', u'/').toUtf8());
     const bool folder = path.endsWith(u'/');
     target.path = QDir::cleanPath(m_pageFolder + u'/' + path);
+    while (target.path.startsWith(QStringLiteral("/.."))) { // as in a URL, ".." stops at the root
+        target.path = target.path.size() == 3 ? QStringLiteral("/") : target.path.mid(3);
+    }
     if (folder && !target.path.endsWith(u'/')) {
         target.path += u'/';
     }

@@ -1,0 +1,406 @@
+#include "app/errorbox.h"
+#include "app/mousepointer.h"
+#include "app/settings.h"
+#include "filelist/filelist.h"
+#include "join/joincommand.h"
+#include "join/joinoptions.h"
+#include "join/stylesheetrewrite.h"
+#include "join/urlrebase.h"
+#include "platform/fakeservices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace folioweld;
+using Chosen = join::JoinOptions::Chosen;
+
+namespace {
+
+// Small pages in several folders, joined into out/ beside them.
+class JoinOptionsTest : public ::testing::Test
+{
+protected:
+    JoinOptionsTest()
+    {
+        write("images/page.html",
+              "<html><head><title>Pictures</title></head><body style=\"background:url(bg.png)\">"
+              "<img src=\"pics/a.png\" srcset=\"pics/a.png 1x, pics/a@2x.png 2x\">"
+              "<picture><source srcset=\"pics/b.webp\"><img src=\"./pics/b.png\"></picture>"
+              "<video poster=\"media/p.jpg\" src=\"media/v.webm\"></video><object data=\"media/o.svg\"></object>"
+              "<form action=\"cgi/go\"><button formaction=\"cgi/other\">b</button></form>"
+              "<table background=\"pics/t.png\"><tbody><tr><td>t</td></tr></tbody></table>"
+              "<p style=\"background-image: url('pics/c.png')\">c</p>"
+              "<a href=\"http://example.org/x.png\">w</a><a href=\"//cdn.example.org/x.png\">n</a><a href=\"/usr/share/x.png\">r</a>"
+              "<img src=\"data:image/gif;base64,R0lGOD\"><a href=\"mailto:me@example.org\">m</a><a href=\"#top\">t</a>"
+              "<a href=\"notes/my file.html?x=1#part\">f</a><img src=\"pics\\win.png\"><a href=\"\">e</a></body></html>");
+        write("images/deep/inner.html", "<img src=\"../pics/a.png\"><a href=\"../page.html\">up</a>");
+        write("styles/red.html",
+              "<html><head><style>body { color: red } h1, .note > p { margin: 0 }\n"
+              "@media print { html p { color: black } }\n"
+              "@font-face { font-family: F; src: url(fonts/f.woff) }\n"
+              "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
+              "<link rel=\"stylesheet\" href=\"css/site.css\"><link rel=\"icon\" href=\"i.ico\"></head>"
+              "<body class=\"red\" lang=\"en\"><h1>Red</h1><style>p { color: maroon }</style><p>r</p></body></html>");
+        write("styles/blue.html",
+              "<html><head><style media=\"screen\">body{color:blue}</style><link rel=\"stylesheet\" href=\"css/site.css\"></head>"
+              "<body><h1>Blue</h1></body></html>");
+        write("ids/a.html",
+              "<h2 id=\"intro\">A</h2><p id=\"only-a\">a</p><a href=\"#intro\">to intro</a><label for=\"intro\">l</label>"
+              "<a name=\"old\">x</a><a href=\"#old\">o</a><span aria-labelledby=\"intro only-a\">s</span>");
+        write("ids/b.html", "<h2 id=\"intro\">B</h2><a href=\"#intro\">to intro</a><a href=\"#nowhere\">n</a><a name=\"old\">y</a>");
+        write("cross/index.html",
+              "<html><head><title>Index</title></head><body><h1 id=\"top\">Index</h1><a href=\"chapter.html\">chapter</a>"
+              "<a href=\"chapter.html#sec\">section</a><a href=\"missing.html#x\">missing</a><a href=\"chapter.html?v=2\">query</a>"
+              "<img src=\"chapter.html\"></body></html>");
+        write("cross/chapter.html",
+              "<html><head><title>Chapter</title></head><body><h1 id=\"top\">Chapter</h1><h2 id=\"sec\">Section</h2>"
+              "<a href=\"index.html#top\">index</a><a href=\"./chapter.html#top\">self</a></body></html>");
+        QDir(root.path()).mkdir(QStringLiteral("out"));
+    }
+
+    void write(const char *name, const QByteArray &content)
+    {
+        const QString path = root.filePath(QLatin1String(name));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // The result of joining the files (relative to the fixture) with the
+    // options, or of the plain join without shaping.
+    QString join(const QStringList &names, std::optional<Chosen> chosen)
+    {
+        filelist::FileList list;
+        for (const QString &name : names) {
+            list.Add(root.filePath(name));
+        }
+        const QString outputFolder = root.filePath(QStringLiteral("out/"));
+        std::optional<join::JoinOptions> options;
+        if (chosen) {
+            options.emplace(*chosen, outputFolder);
+        }
+        join::JoinCommand command(context, list, [&] { return outputFolder; }, options ? &*options : nullptr);
+        EXPECT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
+        QFile file(root.filePath(QStringLiteral("out/joined.html")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (bytes.startsWith("\xFF\xFE")) { // Unicode, as the storage writes it
+            return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        }
+        return QString::fromLatin1(bytes);
+    }
+
+    QString rootPath() const { return root.path(); }
+
+    platform::FakeServices fakes;
+    app::Settings settings{fakes.settingsLocation};
+    app::ErrorBox errorBox{fakes.messages};
+    app::MousePointer pointer;
+    app::Context context{fakes.services(), settings, errorBox, pointer, QString()};
+    QTemporaryDir root;
+};
+
+const QString s_head = QStringLiteral("<html><head></head><body>");
+const QString s_end = QStringLiteral("</body></html>");
+
+} // namespace
+
+TEST_F(JoinOptionsTest, RebasedLinksPointFromTheOutputFolderAndLeaveOthersAlone)
+{
+    const QString result = join({QStringLiteral("images/page.html"), QStringLiteral("images/deep/inner.html")}, Chosen{.rebaseLinks = true});
+    EXPECT_EQ(result,
+              s_head
+                  + u"<img src=\"../images/pics/a.png\" srcset=\"../images/pics/a.png 1x, ../images/pics/a@2x.png 2x\">"
+                    "<picture><source srcset=\"../images/pics/b.webp\"><img src=\"../images/pics/b.png\"></picture>"
+                    "<video poster=\"../images/media/p.jpg\" src=\"../images/media/v.webm\"></video><object data=\"../images/media/o.svg\"></object>"
+                    "<form action=\"../images/cgi/go\"><button formaction=\"../images/cgi/other\">b</button></form>"
+                    "<table background=\"../images/pics/t.png\"><tbody><tr><td>t</td></tr></tbody></table>"
+                    "<p style=\"background-image: url('../images/pics/c.png')\">c</p>"
+                    "<a href=\"http://example.org/x.png\">w</a><a href=\"//cdn.example.org/x.png\">n</a><a href=\"/usr/share/x.png\">r</a>"
+                    "<img src=\"data:image/gif;base64,R0lGOD\"><a href=\"mailto:me@example.org\">m</a><a href=\"#top\">t</a>"
+                    "<a href=\"../images/notes/my%20file.html?x=1#part\">f</a><img src=\"../images/pics/win.png\"><a href=\"\">e</a>"
+                    "<img src=\"../images/pics/a.png\"><a href=\"../images/page.html\">up</a>"_qs
+                  + s_end);
+}
+
+TEST_F(JoinOptionsTest, RebasingIntoTheInputFolderKeepsTheLinksAsWritten)
+{
+    const QString page = root.filePath(QStringLiteral("images/page.html"));
+    filelist::FileList list;
+    list.Add(page);
+    const QString outputFolder = root.filePath(QStringLiteral("images"));
+    join::JoinOptions options(Chosen{.rebaseLinks = true}, outputFolder);
+    join::JoinCommand command(context, list, [&] { return outputFolder; }, &options);
+    ASSERT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
+    QFile file(root.filePath(QStringLiteral("images/joined.html")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString result = QString::fromLatin1(file.readAll());
+    EXPECT_TRUE(result.contains(u"<img src=\"pics/a.png\" srcset=\"pics/a.png 1x, pics/a@2x.png 2x\">"_qs)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"<img src=\"pics/b.png\">"_qs)); // "./" is dropped: the same file
+}
+
+TEST_F(JoinOptionsTest, KeptStylesAreScopedToTheirPageInTheHead)
+{
+    const QString result = join({QStringLiteral("styles/red.html"), QStringLiteral("styles/blue.html")}, Chosen{.keepStyles = true});
+    EXPECT_EQ(result,
+              u"<html><head><style>#folioweld-page-1 { color: red } #folioweld-page-1 h1, #folioweld-page-1 .note > p { margin: 0 }\n"
+              "@media print { #folioweld-page-1 p { color: black } }\n"
+              "@font-face { font-family: F; src: url(fonts/f.woff) }\n"
+              "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
+              "<link rel=\"stylesheet\" href=\"css/site.css\">"
+              "<style>#folioweld-page-1 p { color: maroon }</style>"
+              "<style media=\"screen\">#folioweld-page-2{color:blue}</style>"
+              "</head><body>"
+              "<div class=\"folioweld-page red\" id=\"folioweld-page-1\" lang=\"en\"><h1>Red</h1><p>r</p></div>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1>Blue</h1></div>"_qs
+                  + s_end);
+}
+
+TEST_F(JoinOptionsTest, KeptStylesWithRebasedLinksFindTheirSheetsAndFonts)
+{
+    const QString result = join({QStringLiteral("styles/red.html")}, Chosen{.rebaseLinks = true, .keepStyles = true});
+    EXPECT_TRUE(result.contains(u"src: url(../styles/fonts/f.woff)"_qs)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"<link rel=\"stylesheet\" href=\"../styles/css/site.css\">"_qs));
+    EXPECT_FALSE(result.contains(u"i.ico"_qs)); // only style sheets are carried
+}
+
+TEST_F(JoinOptionsTest, SharedIdsGetAPrefixPerPageAndTheirLinksFollow)
+{
+    // a.html is listed twice: each copy's links lead to its own ids.
+    const QString result =
+        join({QStringLiteral("ids/a.html"), QStringLiteral("ids/b.html"), QStringLiteral("ids/a.html")}, Chosen{.uniqueIds = true});
+    EXPECT_EQ(result,
+              s_head
+                  + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h2 id=\"fw1-intro\">A</h2><p id=\"fw1-only-a\">a</p>"
+                    "<a href=\"#fw1-intro\">to intro</a><label for=\"fw1-intro\">l</label><a name=\"fw1-old\">x</a><a href=\"#fw1-old\">o</a>"
+                    "<span aria-labelledby=\"fw1-intro fw1-only-a\">s</span></div>"
+                    "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h2 id=\"fw2-intro\">B</h2><a href=\"#fw2-intro\">to intro</a>"
+                    "<a href=\"#nowhere\">n</a><a name=\"fw2-old\">y</a></div>"
+                    "<div class=\"folioweld-page\" id=\"folioweld-page-3\"><h2 id=\"fw3-intro\">A</h2><p id=\"fw3-only-a\">a</p>"
+                    "<a href=\"#fw3-intro\">to intro</a><label for=\"fw3-intro\">l</label><a name=\"fw3-old\">x</a><a href=\"#fw3-old\">o</a>"
+                    "<span aria-labelledby=\"fw3-intro fw3-only-a\">s</span></div>"_qs
+                  + s_end);
+}
+
+TEST_F(JoinOptionsTest, IdsOfOnePageOnlyKeepTheirNames)
+{
+    const QString result = join({QStringLiteral("ids/a.html"), QStringLiteral("cross/chapter.html")}, Chosen{.uniqueIds = true});
+    EXPECT_TRUE(result.contains(u"<h2 id=\"intro\">A</h2><p id=\"only-a\">a</p><a href=\"#intro\">"_qs)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"<h2 id=\"sec\">Section</h2>"_qs));
+}
+
+TEST_F(JoinOptionsTest, LinksBetweenJoinedPagesStayInThePage)
+{
+    const QString result = join({QStringLiteral("cross/index.html"), QStringLiteral("cross/chapter.html")}, Chosen{.rebaseLinks = true, .uniqueIds = true});
+    EXPECT_EQ(result,
+              s_head
+                  + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"fw1-top\">Index</h1>"
+                    "<a href=\"#folioweld-page-2\">chapter</a><a href=\"#sec\">section</a>"
+                    "<a href=\"../cross/missing.html#x\">missing</a><a href=\"../cross/chapter.html?v=2\">query</a>"
+                    "<img src=\"../cross/chapter.html\"></div>"
+                    "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1 id=\"fw2-top\">Chapter</h1><h2 id=\"sec\">Section</h2>"
+                    "<a href=\"#fw1-top\">index</a><a href=\"#fw2-top\">self</a></div>"_qs
+                  + s_end);
+}
+
+TEST_F(JoinOptionsTest, LinksToPagesNotJoinedStayAsWrittenWithoutRebasing)
+{
+    const QString result = join({QStringLiteral("cross/index.html")}, Chosen{.uniqueIds = true});
+    EXPECT_TRUE(result.contains(u"<a href=\"chapter.html\">chapter</a><a href=\"chapter.html#sec\">section</a>"_qs)) << result.toStdString();
+}
+
+TEST_F(JoinOptionsTest, TableOfContentsPageBreaksAndMarkers)
+{
+    const QString result =
+        join({QStringLiteral("cross/index.html"), QStringLiteral("ids/b.html")}, Chosen{.toc = true, .pageBreaks = true, .markers = true});
+    const QString index = root.filePath(QStringLiteral("cross/index.html"));
+    const QString b = root.filePath(QStringLiteral("ids/b.html"));
+    EXPECT_EQ(result,
+              s_head
+                  + u"<nav class=\"folioweld-toc\" style=\"break-after: page\"><ol>"
+                    "<li><a href=\"#folioweld-page-1\">Index</a></li><li><a href=\"#folioweld-page-2\">b.html</a></li></ol></nav>"
+                    "<!-- folioweld file 1 of 2: "_qs
+                  + index
+                  + u" --><div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"top\">Index</h1><a href=\"chapter.html\">chapter</a>"
+                    "<a href=\"chapter.html#sec\">section</a><a href=\"missing.html#x\">missing</a><a href=\"chapter.html?v=2\">query</a>"
+                    "<img src=\"chapter.html\"></div><!-- folioweld file 2 of 2: "_qs
+                  + b
+                  + u" --><div class=\"folioweld-page\" id=\"folioweld-page-2\" style=\"break-before: page\"><h2 id=\"intro\">B</h2>"
+                    "<a href=\"#intro\">to intro</a><a href=\"#nowhere\">n</a><a name=\"old\">y</a></div>"_qs
+                  + s_end);
+}
+
+TEST_F(JoinOptionsTest, MarkersAloneAddOnlyTheComment)
+{
+    const QString result = join({QStringLiteral("ids/b.html")}, Chosen{.markers = true});
+    EXPECT_EQ(result, s_head + join::JoinOptions::markerComment(root.filePath(QStringLiteral("ids/b.html")), 1, 1)
+                          + u"<h2 id=\"intro\">B</h2><a href=\"#intro\">to intro</a><a href=\"#nowhere\">n</a><a name=\"old\">y</a>"_qs + s_end);
+}
+
+TEST_F(JoinOptionsTest, NoOptionChosenGivesThePlainJoin)
+{
+    const QStringList files{QStringLiteral("images/page.html"), QStringLiteral("styles/red.html"), QStringLiteral("cross/index.html")};
+    EXPECT_EQ(join(files, Chosen{}), join(files, std::nullopt));
+}
+
+TEST_F(JoinOptionsTest, TextThatLooksLikeAPlaceholderIsNotReplaced)
+{
+    // The options mark what finish() fills in with noncharacters; a page that
+    // holds them itself must not have its text taken for one.
+    write("odd.html", "<html><head><title>x</title></head><body><p id=\"a\">\xEF\xB7\x90" "0\xEF\xB7\x91</p></body></html>");
+    const QString result = join({QStringLiteral("odd.html"), QStringLiteral("odd.html")}, Chosen{.uniqueIds = true, .toc = true});
+    EXPECT_TRUE(result.contains(u"<p id=\"fw1-a\">\uFFFD0\uFDD1</p>"_qs)) << result.toStdString();
+}
+
+TEST(JoinOptionsMarker, DoubleHyphensInANameCannotEndTheComment)
+{
+    struct Case {
+        const char *name;
+        QString path;
+        QString comment;
+    } const cases[] = {
+        {"plain", u"/in/a.html"_qs, u"<!-- folioweld file 2 of 3: /in/a.html -->"_qs},
+        {"double hyphen", u"/in/a--b.html"_qs, u"<!-- folioweld file 2 of 3: /in/a-%2Db.html -->"_qs},
+        {"comment end", u"/in/x-->y.html"_qs, u"<!-- folioweld file 2 of 3: /in/x-%2D>y.html -->"_qs},
+        {"run of hyphens", u"/in/---"_qs, u"<!-- folioweld file 2 of 3: /in/-%2D%2D -->"_qs},
+        {"percent", u"/in/100%.html"_qs, u"<!-- folioweld file 2 of 3: /in/100%25.html -->"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString comment = join::JoinOptions::markerComment(c.path, 2, 3);
+        EXPECT_EQ(comment, c.comment);
+        EXPECT_EQ(comment.indexOf(u"--"_qs, 4), comment.size() - 3); // only the closing "-->"
+    }
+}
+
+TEST(StyleSheetRewrite, SelectorsAreScopedAndAtRulesKeptApart)
+{
+    struct Case {
+        const char *name;
+        const char *css;
+        const char *scoped;
+    } const cases[] = {
+        {"type", "p { color: red }", "#s p { color: red }"},
+        {"comma list", "h1, h2 > em,.x{}", "#s h1, #s h2 > em,#s .x{}"},
+        {"comma inside :is", ":is(a, b) c {}", "#s :is(a, b) c {}"},
+        {"body is the scope", "body { margin: 0 }", "#s { margin: 0 }"},
+        {"body keeps its class", "body.dark p {}", "#s.dark p {}"},
+        {"html and body", "html > body > p {}", "#s > p {}"},
+        {"html drops its own", "html.js .menu {}", "#s .menu {}"},
+        {":root", ":root { --c: red }", "#s { --c: red }"},
+        {"bodyless name", "bodyguard {}", "#s bodyguard {}"},
+        {"media", "@media (min-width: 9px) { p, body { x: y } }", "@media (min-width: 9px) { #s p, #s { x: y } }"},
+        {"nested groups", "@supports (a: b) { @media print { p {} } }", "@supports (a: b) { @media print { #s p {} } }"},
+        {"font-face", "@font-face { font-family: F; src: url(f.woff) }", "@font-face { font-family: F; src: url(f.woff) }"},
+        {"keyframes", "@keyframes k { from { a: b } 50% { a: c } }", "@keyframes k { from { a: b } 50% { a: c } }"},
+        {"page", "@page :first { margin: 1in }", "@page :first { margin: 1in }"},
+        {"charset and import", "@charset \"x\"; @import 'a.css'; p{}", "@charset \"x\"; @import 'a.css'; #s p{}"},
+        {"braces in strings", "p::after { content: \"}{\" } q {}", "#s p::after { content: \"}{\" } #s q {}"},
+        {"attribute with comma", "a[title=\"a, b\"] {}", "#s a[title=\"a, b\"] {}"},
+        {"old comment wrapper", "<!-- p {} -->", "<!-- #s p {} -->"},
+        {"comment in selector", "/* c */ p /* d */ {}", "/* c */ #s p   {}"},
+        {"unclosed block", "p { color: red", "#s p { color: red"},
+        {"stray semicolon", "; p {}", "; #s p {}"},
+    };
+    join::StyleSheetRewrite rewrite{u"#s"_qs, {}, {}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(join::rewriteStyleSheet(QString::fromUtf8(c.css), rewrite), QString::fromUtf8(c.scoped));
+    }
+}
+
+TEST(StyleSheetRewrite, UrlsAndIdSelectorsAreRewritten)
+{
+    struct Case {
+        const char *name;
+        const char *css;
+        const char *rewritten;
+    } const cases[] = {
+        {"bare", "a { b: url(x.png) }", "a { b: url(new/x.png) }"},
+        {"quoted", "a { b: url( 'x.png' ) }", "a { b: url('new/x.png') }"},
+        {"upper case", "a { b: URL(\"x.png\") }", "a { b: URL(\"new/x.png\") }"},
+        {"needs quotes now", "a { b: url(x y.png) }", "a { b: url(x y.png) }"}, // malformed: left alone
+        {"space in the new url", "a { b: url(space.png) }", "a { b: url(\"new/space here.png\") }"},
+        {"escapes are left alone", "a { b: url(x\\).png) }", "a { b: url(x\\).png) }"},
+        {"not a url function", "a { b: myurl(x.png) }", "a { b: myurl(x.png) }"},
+        {"url in a string", "a::after { content: \"url(x.png)\" }", "a::after { content: \"url(x.png)\" }"},
+        {"url in a comment", "/* url(x.png) */", "/* url(x.png) */"},
+        {"import string", "@import \"x.css\" print;", "@import \"new/x.css\" print;"},
+        {"import url", "@import url(x.css);", "@import url(new/x.css);"},
+        {"font-face", "@font-face { src: url(x.woff) }", "@font-face { src: url(new/x.woff) }"},
+        {"id selector", "#intro, p#x:not(#y) {}", "#P-intro, p#P-x:not(#P-y) {}"},
+        {"escaped id", "#\\31 23 {}", "#P-\\31 23 {}"},
+        {"hex colour is no id", "p { color: #fff }", "p { color: #fff }"},
+        {"id in an attribute selector", "a[href=\"#x\"] {}", "a[href=\"#x\"] {}"},
+    };
+    join::StyleSheetRewrite rewrite{QString(),
+                                    [](const QString &url) { return url == u"space.png"_qs ? u"new/space here.png"_qs : u"new/"_qs + url; },
+                                    [](const QString &id) { return id == u"123"_qs || id.size() == 1 || id == u"intro"_qs ? u"P-"_qs : u"?"_qs; }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(join::rewriteStyleSheet(QString::fromUtf8(c.css), rewrite), QString::fromUtf8(c.rewritten));
+    }
+    EXPECT_EQ(join::rewriteDeclarations(u"background: url(a.png) no-repeat, url('#g')"_qs, rewrite),
+              u"background: url(new/a.png) no-repeat, url('new/#g')"_qs);
+}
+
+TEST(UrlRebase, RelativeReferencesPointFromTheOutputFolder)
+{
+    struct Case {
+        const char *name;
+        const char *url;
+        const char *rebased; // nullptr: left as written
+    } const cases[] = {
+        {"sibling", "a.png", "../in/a.png"},
+        {"subfolder", "pics/a.png", "../in/pics/a.png"},
+        {"parent, the same from both", "../shared/a.png", nullptr},
+        {"above the root", "../../../../x.png", "../../x.png"},
+        {"dot segments", "./pics/../a.png", "../in/a.png"},
+        {"query and fragment", "b.html?x=1&y#part", "../in/b.html?x=1&y#part"},
+        {"encoded space", "my%20pic.png", "../in/my%20pic.png"},
+        {"raw space", "my pic.png", "../in/my%20pic.png"},
+        {"hash in a name", "a%23b.png", "../in/a%23b.png"},
+        {"backslashes", "pics\\a.png", "../in/pics/a.png"},
+        {"folder", "pics/", "../in/pics/"},
+        {"surrounding white space", "  a.png\n", "../in/a.png"},
+        {"non-ASCII stays readable", "caf\xC3\xA9.png", "../in/caf\xC3\xA9.png"},
+        {"web address", "https://example.org/a.png", nullptr},
+        {"network path", "//example.org/a.png", nullptr},
+        {"root path", "/usr/share/a.png", nullptr},
+        {"data", "data:image/png;base64,AAAA", nullptr},
+        {"mailto", "mailto:me@example.org", nullptr},
+        {"javascript", "javascript:void(0)", nullptr},
+        {"fragment", "#part", nullptr},
+        {"query only", "?x=1", nullptr},
+        {"empty", "", nullptr},
+    };
+    join::UrlRebase rebase(u"/work/out"_qs);
+    rebase.setPage(u"/work/in/page.html"_qs, QString());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString rebased = rebase.rebased(QString::fromUtf8(c.url));
+        EXPECT_EQ(rebased, c.rebased ? QString::fromUtf8(c.rebased) : QString());
+    }
+}
+
+TEST(UrlRebase, BaseElementAndSrcsetAreHonoured)
+{
+    join::UrlRebase rebase(u"/work/out/"_qs);
+    rebase.setPage(u"/work/in/page.html"_qs, u"sub/"_qs);
+    EXPECT_EQ(rebase.rebased(u"a.png"_qs), u"../in/sub/a.png"_qs);
+    rebase.setPage(u"/work/in/page.html"_qs, u"https://example.org/docs/"_qs);
+    EXPECT_EQ(rebase.rebased(u"a.png"_qs), u"https://example.org/docs/a.png"_qs);
+    rebase.setPage(u"/work/in/page.html"_qs, QString());
+    EXPECT_EQ(rebase.rebasedSrcset(u"a.png 1x,b.png 2x , c.png"_qs), u"../in/a.png 1x, ../in/b.png 2x, ../in/c.png"_qs);
+    EXPECT_EQ(rebase.rebasedSrcset(u"a.png, b.png 480w"_qs), u"../in/a.png, ../in/b.png 480w"_qs);
+    EXPECT_EQ(rebase.rebasedSrcset(u"data:image/png;base64,AA 1x"_qs), QString());
+    EXPECT_EQ(rebase.rebased(u"a.png"_qs), u"../in/a.png"_qs);
+    join::UrlRebase same(u"/work/in"_qs);
+    same.setPage(u"/work/in/page.html"_qs, QString());
+    EXPECT_EQ(same.rebased(u"a.png"_qs), QString()); // the same text: nothing to rewrite
+}
