@@ -62,6 +62,38 @@ void *guardDepth(myhtml_tree_t *tree, myhtml_token_node_t *, void *context)
     return context;
 }
 
+bool isRawTextElement(myhtml_tree_node_t *node)
+{
+    if (node == nullptr || myhtml_node_namespace(node) != MyHTML_NAMESPACE_HTML) {
+        return false;
+    }
+    switch (myhtml_node_tag_id(node)) {
+    case MyHTML_TAG_STYLE:
+    case MyHTML_TAG_XMP:
+    case MyHTML_TAG_IFRAME:
+    case MyHTML_TAG_NOEMBED:
+    case MyHTML_TAG_NOFRAMES:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs before each token's text is processed. modest marks the text of a
+// raw-text element (<style>, <xmp>, ...) as ordinary data once an end tag of
+// another name occurs in it, and then decodes its character references:
+// "&lt;/style&gt;" would become a real "</style>" and end the element when the
+// result is read again. The text keeps its raw-text kind here.
+void *keepRawText(myhtml_tree_t *tree, myhtml_token_node_t *token, void *context)
+{
+    constexpr auto decoded = MyHTML_TOKEN_TYPE_DATA | MyHTML_TOKEN_TYPE_RCDATA;
+    if (token->tag_id == MyHTML_TAG__TEXT && (token->type & decoded) && tree->open_elements && tree->open_elements->length > 0
+        && isRawTextElement(tree->open_elements->list[tree->open_elements->length - 1])) {
+        token->type = myhtml_token_type((token->type & ~decoded) | MyHTML_TOKEN_TYPE_RAWTEXT);
+    }
+    return context;
+}
+
 TreePointer createTree(myhtml_t *myhtml, bool *tooDeep)
 {
     TreePointer tree(myhtml_tree_create());
@@ -69,6 +101,7 @@ TreePointer createTree(myhtml_t *myhtml, bool *tooDeep)
         throw std::bad_alloc();
     }
     check(myhtml_tree_init(tree.get(), myhtml), "myhtml_tree_init");
+    myhtml_callback_before_token_done_set(tree.get(), keepRawText, nullptr);
     myhtml_callback_after_token_done_set(tree.get(), guardDepth, tooDeep);
     return tree;
 }
