@@ -5,9 +5,9 @@
 #include "app/failure.h"
 
 #include <myhtml/api.h>
+#include <mycore/utils/mchar_async.h>
 
-#include <QRegularExpression>
-
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -68,12 +68,26 @@ myhtml_tree_attr_t *attributeOf(myhtml_tree_node_t *element, string_view name)
 void setValue(myhtml_tree_attr_t *attribute, const QString &value)
 {
     mycore_string_t *string = myhtml_attribute_value_string(attribute);
-    if (string == nullptr || string->data == nullptr) {
+    if (string == nullptr || string->data == nullptr || string->mchar == nullptr) {
         return; // an attribute without a value has nothing to rewrite
     }
     const QByteArray utf8 = value.toUtf8();
-    mycore_string_clean(string);
-    mycore_string_append(string, utf8.constData(), size_t(utf8.size()));
+    const size_t length = size_t(utf8.size());
+    char *data = string->data;
+    // A longer value gets new memory and the old stays with the tree until it
+    // is cleaned: freeing each old value costs the allocator a search of its
+    // free list every time, which made long pages slow.
+    if (length >= string->size) {
+        data = mchar_async_malloc(string->mchar, string->node_idx, length + 1);
+        if (data == nullptr) {
+            throw std::bad_alloc();
+        }
+        string->data = data;
+        string->size = length + 1;
+    }
+    std::memcpy(data, utf8.constData(), length);
+    data[length] = '\0';
+    string->length = length;
 }
 
 QString textOf(myhtml_tree_node_t *element)
@@ -173,8 +187,7 @@ bool isStyleSheetLink(myhtml_tree_node_t *element)
     if (!isHtml(element, MyHTML_TAG_LINK) || rel == nullptr) {
         return false;
     }
-    const QStringList tokens = valueOf(rel).split(QRegularExpression(QStringLiteral("[ \t\n\f\r]+")), Qt::SkipEmptyParts);
-    return tokens.contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive);
+    return splitOnAsciiWhitespace(valueOf(rel)).contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -363,6 +376,22 @@ QString HtmlRewriter::bodyMarkup(HtmlRewriting &rewriting)
         }
     }
     return d->serialized(body, false);
+}
+
+QStringList splitOnAsciiWhitespace(const QString &value)
+{
+    QStringList tokens;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= value.size(); ++i) {
+        const bool space = i == value.size() || value[i] == u' ' || value[i] == u'\t' || value[i] == u'\n' || value[i] == u'\f' || value[i] == u'\r';
+        if (space && start >= 0) {
+            tokens.append(value.mid(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return tokens;
 }
 
 QString escapedText(const QString &text)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -71,6 +72,10 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// The tokens of an attribute value split on ASCII white space, as HTML splits
+// class names, rel keywords and id lists.
+QStringList splitOnAsciiWhitespace(const QString &value);
 
 // Text and attribute values escaped as the serializer escapes them, for
 // markup written around the serialized pages.

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 
@@ -191,7 +190,7 @@ private:
 
     QString idReferences(const QString &value)
     {
-        QStringList ids = value.split(QRegularExpression(QStringLiteral("[ \t\n\f\r]+")), Qt::SkipEmptyParts);
+        QStringList ids = splitOnAsciiWhitespace(value);
         for (QString &id : ids) {
             id = idPrefix(id) + id;
         }

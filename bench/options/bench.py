@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Times the headless join's options against the plain join, in one run.
+
+    python3 bench/options/bench.py [path/to/folioweld]
+
+Corpora: the HTML pages of Debian's python3.11-doc (apt-get install
+python3.11-doc), and 10,000 small generated pages in two folders that link to
+each other, share ids and carry a style sheet each. For each, the same list is
+joined by `folioweld --join` without options (the reference), with each option
+alone, and with all of them together; the plain join and all options run three
+times and the fastest run counts. Printed: seconds, peak resident memory, the
+output size, and the ratio the target speaks of: all options together cost at
+most twice the plain join. The numbers gate nothing: the machines are shared
+and noisy.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+PYDOC = Path("/usr/share/doc/python3.11/html")
+OPTIONS = ["--rebase-links", "--keep-styles", "--unique-ids", "--toc", "--page-breaks", "--markers"]
+TARGET = 2.0
+
+
+def run(command):
+    """Seconds and peak resident bytes of one command."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    seconds = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        print(f"  (exit status {os.waitstatus_to_exitcode(status)}: {' '.join(command[:3])} ...)")
+    return seconds, usage.ru_maxrss * 1024
+
+
+def best_of(count, command):
+    runs = [run(command) for _ in range(count)]
+    return min(runs, key=lambda r: r[0])
+
+
+def generated_pages(folder, count=10000):
+    paths = []
+    for part in ("a", "b"):
+        (folder / part / "img").mkdir(parents=True, exist_ok=True)
+    for i in range(count):
+        part, other = ("a", "b") if i % 2 == 0 else ("b", "a")
+        path = folder / part / f"page{i:05d}.html"
+        path.write_text(f"<!DOCTYPE html><html><head><title>Page {i}</title><style>body {{ color: #333 }} h2, p > b {{ margin: 0 }}"
+                        f" @media print {{ body {{ color: black }} }}</style><link rel=stylesheet href=\"site.css\"></head>"
+                        f"<body class=\"p{i % 7}\"><h2 id=\"top\">Page {i}</h2><p id=\"p{i}\">Entry {i} with <b>bold</b> &amp; "
+                        f"<a href=\"../{other}/page{(i + 1) % count:05d}.html#top\">the next page</a> and "
+                        f"<a href=\"#top\">its top</a>.</p><img src=\"img/{i}.png\" srcset=\"img/{i}.png 1x, img/{i}@2x.png 2x\">"
+                        f"<div style=\"background: url(img/bg.png)\"></div></body></html>\n")
+        paths.append(path)
+    return paths
+
+
+def measure(name, files, folioweld, scratch):
+    size = sum(f.stat().st_size for f in files)
+    listing = scratch / f"{name}.list"
+    listing.write_text("".join(f"{f}\n" for f in files))
+    out = scratch / f"{name}-out"
+    out.mkdir(exist_ok=True)
+    result = out / "joined.html"
+    print(f"\n{name}: {len(files)} files, {size / 1e6:.1f} MB (output folder apart from the input, so every link is rebased)")
+
+    def join(options, count=1):
+        seconds, memory = best_of(count, [folioweld, "--join", "-o", str(out), "--list", str(listing), *options])
+        return seconds, memory, result.stat().st_size if result.exists() else 0
+
+    plain = join([], 3)
+    rows = [("plain join (reference)", *plain)]
+    for option in OPTIONS:
+        rows.append((option, *join([option])))
+    every = join(OPTIONS, 3)
+    rows.append(("all options", *every))
+    for label, seconds, memory, output in rows:
+        print(f"  {label:24s} {seconds:8.3f} s  {seconds / plain[0]:5.2f}x  peak {memory / 1e6:8.1f} MB  output {output / 1e6:7.1f} MB")
+    ratio = every[0] / plain[0]
+    verdict = "within" if ratio <= TARGET else "OVER"
+    print(f"  all options / plain join = {ratio:.2f}x ({verdict} the target of at most {TARGET:.0f}x)")
+
+
+def main():
+    folioweld = sys.argv[1] if len(sys.argv) > 1 else str(ROOT / "build" / "folioweld")
+    with tempfile.TemporaryDirectory() as scratch_name:
+        scratch = Path(scratch_name)
+        if PYDOC.is_dir():
+            measure("python3.11-doc", sorted(PYDOC.rglob("*.html")), folioweld, scratch)
+        else:
+            print("python3.11-doc is not installed (apt-get install python3.11-doc): that corpus is left out")
+        measure("10,000 small pages", generated_pages(scratch / "small"), folioweld, scratch)
+
+
+if __name__ == "__main__":
+    main()
