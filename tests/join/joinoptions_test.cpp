@@ -187,6 +187,19 @@ TEST_F(JoinOptionsTest, SharedIdsGetAPrefixPerPageAndTheirLinksFollow)
                   + s_end);
 }
 
+TEST_F(JoinOptionsTest, KeptStylesFollowRenamedIds)
+{
+    write("styles/ids.html",
+          "<html><head><style>#intro, #solo { color: red } svg { fill: url(#intro) }</style></head>"
+          "<body style=\"background: url(#intro)\"><h2 id=\"intro\">S</h2><p id=\"solo\">s</p></body></html>");
+    const QString result = join({QStringLiteral("styles/ids.html"), QStringLiteral("ids/b.html")}, Chosen{.keepStyles = true, .uniqueIds = true});
+    EXPECT_TRUE(result.startsWith(u"<html><head><style>#folioweld-page-1 #fw1-intro, #folioweld-page-1 #solo { color: red } "
+                                  "#folioweld-page-1 svg { fill: url(#fw1-intro) }</style></head><body>"
+                                  "<div class=\"folioweld-page\" id=\"folioweld-page-1\" style=\"background: url(#fw1-intro)\">"
+                                  "<h2 id=\"fw1-intro\">S</h2><p id=\"solo\">s</p></div>"_qs))
+        << result.toStdString();
+}
+
 TEST_F(JoinOptionsTest, IdsOfOnePageOnlyKeepTheirNames)
 {
     const QString result = join({QStringLiteral("ids/a.html"), QStringLiteral("cross/chapter.html")}, Chosen{.uniqueIds = true});
