@@ -1,4 +1,5 @@
-// An open-file dialog for tests: answers in the order scripted.
+// An open-file dialog for tests: answers in the order scripted, through the
+// same selection text as the real dialog.
 #pragma once
 
 #include "openfiledialog.h"
@@ -10,14 +11,21 @@ namespace folioweld::platform {
 class FakeOpenFileDialog final : public OpenFileDialog
 {
 public:
-    QList<QStringList> answers; // consumed in order; unscripted: Cancel
-    QStringList titles;         // the title of every dialog shown
-    QList<QStringList> filters; // the filters of every dialog shown
+    struct Shown {
+        QString title;
+        QString filter;
+        int flags;
+        QString fileName; // as it was set when the dialog opened
+        QStringList nameFilters;
+        bool multiSelect;
+    };
+    QList<QStringList> answers; // the picked full paths, consumed in order; unscripted: Cancel
+    QList<Shown> shown;         // every dialog shown
 
-    QStringList pickFiles(const QString &title, const QStringList &nameFilters) override
+protected:
+    QStringList pickFiles(const QString &title, const QStringList &nameFilters, bool multiSelect) override
     {
-        titles.append(title);
-        filters.append(nameFilters);
+        shown.append({title, filter(), flags(), fileName(), nameFilters, multiSelect});
         return answers.isEmpty() ? QStringList() : answers.takeFirst();
     }
 };

@@ -74,12 +74,14 @@ public:
 
 class QtOpenFileDialog final : public OpenFileDialog
 {
-public:
-    QStringList pickFiles(const QString &title, const QStringList &filters) override
+protected:
+    QStringList pickFiles(const QString &title, const QStringList &nameFilters, bool multiSelect) override
     {
         QFileDialog dialog(dialogParent(), title);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setNameFilters(filters);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::HideNameFilterDetails); // shows the names as the program states them
+        dialog.setNameFilters(nameFilters);
         if (!m_lastFilter.isEmpty()) {
             dialog.selectNameFilter(m_lastFilter);
         }
@@ -93,8 +95,8 @@ public:
     }
 
 private:
-    QString m_lastFilter; // kept for the run of the program, as users expect
-    QString m_lastFolder;
+    QString m_lastFilter; // the user's last choice, kept for the run of the program
+    QString m_lastFolder; // where the dialog was closed, as the platform would remember it
 };
 
 class QtFolderDialog final : public FolderDialog

@@ -1,10 +1,23 @@
 #include "listview.h"
 
+#include "app/failure.h"
+#include "app/mousepointer.h"
 #include "filelist/filelist.h"
+#include "pointerpicture.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace folioweld::app {
+namespace {
+
+// Below this many entries laying out every row costs nothing worth saving.
+constexpr int s_fewEntries = 100;
+// How long appends to a longer list may wait before the view shows them.
+constexpr int s_appendLayoutInterval = 100; // milliseconds
+
+} // namespace
 
 ListView::ListView(filelist::FileList &list, QWidget *parent)
     : QTreeView(parent)
@@ -16,8 +29,145 @@ ListView::ListView(filelist::FileList &list, QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setDragEnabled(false); // entries are carried by the program's own handlers, never dragged out
+    viewport()->setMouseTracking(true);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    m_appendLayout.setSingleShot(true);
+    m_appendLayout.setInterval(s_appendLayoutInterval);
+    connect(&m_appendLayout, &QTimer::timeout, this, &ListView::scheduleDelayedItemsLayout);
+}
+
+void ListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    const int count = m_list.Count();
+    if (parent.isValid() || end != count - 1 || count < s_fewEntries) {
+        QTreeView::rowsInserted(parent, start, end);
+        return;
+    }
+    // The adding commands append thousands of entries with a yield to the
+    // event loop after each, and the view lays out all of its rows whenever it
+    // catches up; so with a long list it catches up with appends now and then.
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (!m_appendLayout.isActive()) {
+        m_appendLayout.start();
+    }
+}
+
+void ListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    catchUpWithAppends();
+    QTreeView::scrollTo(index, hint);
+}
+
+void ListView::catchUpWithAppends()
+{
+    if (m_appendLayout.isActive()) {
+        m_appendLayout.stop();
+        scheduleDelayedItemsLayout(); // the scroll below lays out first
+    }
+}
+
+int ListView::currentPosition() const
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? 0 : selected.first().row() + 1;
+}
+
+void ListView::select(int position)
+{
+    // Selecting does not scroll; only ensureVisible does.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(entryAt(position), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    setAutoScroll(scrolls);
+}
+
+void ListView::ensureVisible(int position)
+{
+    scrollTo(entryAt(position), QAbstractItemView::EnsureVisible);
+}
+
+void ListView::takeFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+int ListView::hitTest(QPoint point) const
+{
+    const QModelIndex entry = indexAt(point);
+    return entry.isValid() ? entry.row() + 1 : 0;
+}
+
+void ListView::showPointerPicture(const QString &pictureFile)
+{
+    m_pointer = MousePointer::Custom;
+    try {
+        viewport()->setCursor(loadPointerPicture(pictureFile));
+    } catch (const Failure &) {
+        viewport()->unsetCursor(); // the program ships the picture; without it the value shows the default
+    }
+}
+
+void ListView::setListPointer(int value)
+{
+    m_pointer = value;
+    if (value == MousePointer::Arrow) {
+        viewport()->setCursor(Qt::ArrowCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+}
+
+QModelIndex ListView::entryAt(int position) const
+{
+    const QModelIndex entry = m_list.index(position - 1);
+    if (!entry.isValid()) {
+        throw Failure(QStringLiteral("The file list has no position %1: it holds %2 entries.").arg(position).arg(m_list.Count()));
+    }
+    return entry;
+}
+
+void ListView::keyPressEvent(QKeyEvent *event)
+{
+    Q_EMIT KeyDown(event->key());
+    if (event->key() == Qt::Key_Delete) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ListView::mousePressEvent(QMouseEvent *event)
+{
+    QTreeView::mousePressEvent(event); // makes the entry under the pointer the current one
+    Q_EMIT MouseDown();
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
+        Q_EMIT ItemClick();
+    }
+}
+
+void ListView::mouseMoveEvent(QMouseEvent *event)
+{
+    // With a button held the view would move its selection along with the
+    // pointer; the program's own carrying decides what changes instead.
+    if (event->buttons() == Qt::NoButton) {
+        QTreeView::mouseMoveEvent(event);
+    }
+    Q_EMIT MouseMove(event->position().toPoint());
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    Q_EMIT MouseUp();
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent *)
+{
+    // The second press of a double-click is the double-click alone: no press,
+    // no click, so the entry its first click made current is the one removed.
+    Q_EMIT DblClick();
 }
 
 } // namespace folioweld::app

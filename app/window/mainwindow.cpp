@@ -3,6 +3,10 @@
 #include "app/apptitle.h"
 #include "app/paths.h"
 #include "app/trap.h"
+#include "filelist/addfilescommand.h"
+#include "filelist/listediting.h"
+#include "folderbox.h"
+#include "join/outputfolder.h"
 #include "layout.h"
 #include "listview.h"
 #include "picturebutton.h"
@@ -78,6 +82,7 @@ MainWindow::MainWindow(platform::Services services, const QString &programFolder
     setPalette(white);
 
     createControls();
+    createCommands();
     arrangeTabOrder();
     connectCommands();
     trackHover();
@@ -159,10 +164,42 @@ void MainWindow::arrangeTabOrder()
     }
 }
 
+void MainWindow::createCommands()
+{
+    m_listEditing = std::make_unique<filelist::ListEditing>(m_context, m_fileList, *m_listView);
+    m_addFilesCommand = std::make_unique<filelist::AddFilesCommand>(m_context, m_fileList);
+    m_outputFolderBox = std::make_unique<LineEditFolderBox>(*m_outputFolder);
+    m_outputFolderCommand = std::make_unique<join::OutputFolder>(m_context, *m_outputFolderBox);
+}
+
 void MainWindow::connectCommands()
 {
     connect(&m_pointer, &MousePointer::changed, this, &MainWindow::showPointer);
     connect(m_help, &QPushButton::clicked, this, &MainWindow::PushButton6_Click);
+    connectFileList();
+    connectOutputFolder();
+}
+
+void MainWindow::connectFileList()
+{
+    filelist::ListEditing *editing = m_listEditing.get();
+    connect(m_listView, &ListView::KeyDown, this, [editing](int key) { editing->ListView1_KeyDown(key); });
+    connect(m_listView, &ListView::DblClick, this, [editing] { editing->ListView1_DblClick(); });
+    connect(m_listView, &ListView::ItemClick, this, [editing] { editing->ListView1_ItemClick(); });
+    connect(m_listView, &ListView::MouseDown, this, [editing] { editing->ListView1_MouseDown(); });
+    connect(m_listView, &ListView::MouseMove, this, [editing](QPoint point) { editing->ListView1_MouseMove(point); });
+    connect(m_listView, &ListView::MouseUp, this, [editing] { editing->ListView1_MouseUp(); });
+    connect(m_moveUp, &QPushButton::clicked, this, [editing] { editing->PushButton4_Click(); });
+    connect(m_moveDown, &QPushButton::clicked, this, [editing] { editing->PushButton5_Click(); });
+    connect(m_clearList, &QPushButton::clicked, this, [editing] { editing->PushButton7_Click(); });
+    connect(m_addFiles, &QPushButton::clicked, this, [this] { m_addFilesCommand->PushButton1_Click(); });
+}
+
+void MainWindow::connectOutputFolder()
+{
+    join::OutputFolder *outputFolder = m_outputFolderCommand.get();
+    connect(m_outputFolder, &QLineEdit::textChanged, this, [outputFolder] { outputFolder->Text1_Change(); });
+    connect(m_browse, &QPushButton::clicked, this, [outputFolder] { outputFolder->PushButton12_Click(); });
 }
 
 void MainWindow::trackHover()
@@ -195,6 +232,7 @@ void MainWindow::Form_Load()
         {110, [&] { visitHomePageNowAndThen(); }},
         {128, [&] { m_fileList.AddColumnHeader(s_columnHeader); }},
         {130, [&] { m_listView->header()->resizeSection(0, twipsToPixels(s_columnWidthTwips)); }},
+        {132, [&] { m_outputFolderCommand->fillAtStartUp(); }},
     });
 }
 

@@ -8,6 +8,8 @@
 #include "app/settings.h"
 #include "filelist/filelist.h"
 
+#include <memory>
+
 #include <QCursor>
 #include <QWidget>
 
@@ -18,8 +20,18 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace folioweld::filelist {
+class AddFilesCommand;
+class ListEditing;
+}
+
+namespace folioweld::join {
+class OutputFolder;
+}
+
 namespace folioweld::app {
 
+class LineEditFolderBox;
 class ListView;
 
 class MainWindow : public QWidget
@@ -37,6 +49,8 @@ public:
     void setMousePointer(int value) { m_pointer.set(value); }
 
     filelist::FileList &fileList() { return m_fileList; }
+    // The output folder of the join: its text is that of Text1 at the moment it is read.
+    join::OutputFolder &outputFolder() { return *m_outputFolderCommand; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -47,7 +61,10 @@ private:
     void createControls();
     QPushButton *createButton(const char *name, const QString &caption, const QRect &place);
     void arrangeTabOrder();
+    void createCommands();
     void connectCommands();
+    void connectFileList();
+    void connectOutputFolder();
     void trackHover();
 
     void Form_Load();
@@ -85,6 +102,11 @@ private:
     QLineEdit *m_outputFolder = nullptr;
     QPushButton *m_browse = nullptr;
     QPushButton *m_help = nullptr;
+
+    std::unique_ptr<filelist::ListEditing> m_listEditing;
+    std::unique_ptr<filelist::AddFilesCommand> m_addFilesCommand;
+    std::unique_ptr<LineEditFolderBox> m_outputFolderBox;
+    std::unique_ptr<join::OutputFolder> m_outputFolderCommand;
 };
 
 } // namespace folioweld::app

@@ -1,0 +1,76 @@
+#include "outputfolder.h"
+
+#include "app/context.h"
+#include "app/failure.h"
+#include "app/settings.h"
+#include "app/trap.h"
+#include "platform/desktop.h"
+#include "platform/folderdialog.h"
+
+namespace folioweld::join {
+namespace {
+
+const QChar s_separator = QLatin1Char('/');
+
+} // namespace
+
+QString BrowseForFolder(platform::FolderDialog &dialog, const QString &prompt, const QString &initialFolder)
+{
+    return dialog.pickFolder(prompt, initialFolder);
+}
+
+QString defaultOutputFolder(platform::Desktop &desktop)
+{
+    const std::optional<QString> folder = desktop.desktopFolder();
+    if (!folder || folder->isEmpty()) {
+        throw app::Failure(QStringLiteral("The desktop folder of the current user cannot be determined."));
+    }
+    return folder->endsWith(s_separator) ? *folder : *folder + s_separator;
+}
+
+OutputFolder::OutputFolder(app::Context &context, FolderBox &box)
+    : m_context(context)
+    , m_box(box)
+{
+}
+
+QString OutputFolder::text() const
+{
+    return m_box.text();
+}
+
+void OutputFolder::fillAtStartUp()
+{
+    // The default comes first: when it cannot be found, the stored text is not applied either.
+    const QString fallback = defaultOutputFolder(m_context.platform.desktop);
+    m_box.setText(m_context.settings.GetSetting(QLatin1String(s_outputFolderKey), fallback));
+}
+
+void OutputFolder::Text1_Change()
+{
+    app::runUntrapped(m_context.errorBox, QLatin1String(s_outputFolderChangeLocation), [&] {
+        m_context.settings.SaveSetting(QLatin1String(s_outputFolderKey), m_box.text());
+    });
+}
+
+void OutputFolder::PushButton12_Click()
+{
+    app::Trap trap(m_context.errorBox, QLatin1String(s_browseLocation));
+    QString folder;
+    bool cancelled = true; // a failing test still runs what it governs
+    bool lacksSeparator = true;
+    trap.run({
+        {100, [&] {
+             const QString lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderDotKey), QString());
+             folder = BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), lastFolder);
+         }},
+        {102, [&] { cancelled = folder.isEmpty(); }},
+        {102, [&] { if (cancelled) { trap.stop(); } }},
+        {104, [&] { m_context.settings.SaveSetting(QLatin1String(s_lastFolderDotKey), folder); }},
+        {104, [&] { lacksSeparator = !folder.endsWith(s_separator); }},
+        {106, [&] { if (lacksSeparator) { m_box.setText(folder + s_separator); } }},
+        {108, [&] { if (!lacksSeparator) { m_box.setText(folder); } }}, // "/" already ends with one
+    });
+}
+
+} // namespace folioweld::join
