@@ -40,11 +40,6 @@ constexpr char16_t s_placeholderEnd = 0xFDD1;
 const QByteArray s_placeholderStartUtf8 = QByteArrayLiteral("\xEF\xB7\x90");
 const QByteArray s_replacementCharacterUtf8 = QByteArrayLiteral("\xEF\xBF\xBD");
 
-bool isAsciiWhitespace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
 QString cleanAbsolutePath(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -200,10 +195,7 @@ private:
     QString url(const QString &value, bool link)
     {
         const JoinOptions::Chosen &chosen = m_options.chosen;
-        QStringView trimmed(value);
-        while (!trimmed.isEmpty() && isAsciiWhitespace(trimmed.first())) {
-            trimmed = trimmed.sliced(1);
-        }
+        const QStringView trimmed = UrlRebase::trimmed(value);
         if (trimmed.startsWith(u'#')) {
             const QString fragment = trimmed.sliced(1).toString();
             if (!chosen.uniqueIds || fragment.isEmpty()) {

@@ -66,6 +66,17 @@ void UrlRebase::setPage(const QString &pagePath, const QString &baseHref)
     }
 }
 
+QStringView UrlRebase::trimmed(QStringView url)
+{
+    while (!url.isEmpty() && isAsciiWhitespace(url.first())) {
+        url = url.sliced(1);
+    }
+    while (!url.isEmpty() && isAsciiWhitespace(url.last())) {
+        url.chop(1);
+    }
+    return url;
+}
+
 bool UrlRebase::isRelativeReference(QStringView url)
 {
     if (url.isEmpty() || url[0] == u'/' || url[0] == u'\\' || url[0] == u'#' || url[0] == u'?') {
@@ -87,13 +98,7 @@ bool UrlRebase::isRelativeReference(QStringView url)
 
 std::optional<UrlRebase::Target> UrlRebase::resolve(QStringView url) const
 {
-    // Browsers drop the white space around a URL attribute.
-    while (!url.isEmpty() && isAsciiWhitespace(url.first())) {
-        url = url.sliced(1);
-    }
-    while (!url.isEmpty() && isAsciiWhitespace(url.last())) {
-        url.chop(1);
-    }
+    url = trimmed(url);
     if (!isRelativeReference(url)) {
         return std::nullopt;
     }

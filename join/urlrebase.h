@@ -22,6 +22,9 @@ public:
     // page's relative URLs absolute web addresses.
     void setPage(const QString &pagePath, const QString &baseHref);
 
+    // The URL without the ASCII white space around it, which browsers drop.
+    static QStringView trimmed(QStringView url);
+
     // True for a relative-path reference ("img/a.png", "../b.html#x"): no
     // scheme (http:, data:, mailto:), and not starting with '/', '\', '#' or '?'.
     static bool isRelativeReference(QStringView url);
