@@ -4,7 +4,10 @@
 
 #include <myencoding/encoding.h>
 
+#include <QList>
+
 #include <algorithm>
+#include <optional>
 
 namespace folioweld::join {
 
@@ -134,6 +137,260 @@ QByteArray legacyToUtf8(const char *bytes, qsizetype length, myencoding_t encodi
     return out;
 }
 
+// The standard's prescan of a byte stream for a <meta> declaration. modest has
+// one too, but it reads declarations inside comments.
+class MetaPrescan
+{
+public:
+    explicit MetaPrescan(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+
+    // The declared encoding, or MyENCODING_NOT_DETERMINED.
+    myencoding_t run();
+
+private:
+    struct Attribute {
+        QByteArray name;
+        QByteArray value;
+    };
+
+    bool atEnd() const { return m_position >= m_bytes.size(); }
+    char current() const { return m_bytes[m_position]; }
+    bool startsWithAt(qsizetype position, const char *text, bool ignoreCase) const;
+    void skipWhitespace();
+    void skipPast(char byte);
+    std::optional<Attribute> nextAttribute();
+    myencoding_t meta();
+    void skipTag();
+
+    QByteArrayView m_bytes;
+    qsizetype m_position = 0;
+};
+
+bool isWhitespace(char byte)
+{
+    return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
+}
+
+bool isAsciiLetter(char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+char lowered(char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? char(byte + ('a' - 'A')) : byte;
+}
+
+// The standard's "get an encoding": surrounding whitespace removed, case ignored.
+myencoding_t encodingOfLabel(QByteArray label)
+{
+    label = label.trimmed().toLower();
+    myencoding_t encoding = MyENCODING_NOT_DETERMINED;
+    if (label.isEmpty() || !myencoding_by_name(label.constData(), size_t(label.size()), &encoding)) {
+        return MyENCODING_NOT_DETERMINED;
+    }
+    return encoding;
+}
+
+// The standard's "extract a character encoding from a meta element" for a content value.
+myencoding_t encodingOfContent(const QByteArray &content)
+{
+    qsizetype position = 0;
+    while (true) {
+        position = content.indexOf("charset", position);
+        if (position < 0) {
+            return MyENCODING_NOT_DETERMINED;
+        }
+        position += 7;
+        while (position < content.size() && isWhitespace(content[position])) {
+            ++position;
+        }
+        if (position >= content.size() || content[position] != '=') {
+            continue;
+        }
+        ++position;
+        while (position < content.size() && isWhitespace(content[position])) {
+            ++position;
+        }
+        if (position >= content.size()) {
+            return MyENCODING_NOT_DETERMINED;
+        }
+        const char quote = content[position];
+        if (quote == '"' || quote == '\'') {
+            const qsizetype end = content.indexOf(quote, position + 1);
+            return end < 0 ? MyENCODING_NOT_DETERMINED : encodingOfLabel(content.mid(position + 1, end - position - 1));
+        }
+        qsizetype end = position;
+        while (end < content.size() && !isWhitespace(content[end]) && content[end] != ';') {
+            ++end;
+        }
+        return encodingOfLabel(content.mid(position, end - position));
+    }
+}
+
+bool MetaPrescan::startsWithAt(qsizetype position, const char *text, bool ignoreCase) const
+{
+    for (qsizetype index = 0; text[index]; ++index) {
+        if (position + index >= m_bytes.size()) {
+            return false;
+        }
+        const char byte = ignoreCase ? lowered(m_bytes[position + index]) : m_bytes[position + index];
+        if (byte != text[index]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void MetaPrescan::skipWhitespace()
+{
+    while (!atEnd() && isWhitespace(current())) {
+        ++m_position;
+    }
+}
+
+void MetaPrescan::skipPast(char byte)
+{
+    while (!atEnd() && current() != byte) {
+        ++m_position;
+    }
+}
+
+myencoding_t MetaPrescan::run()
+{
+    while (!atEnd()) {
+        if (startsWithAt(m_position, "<!--", false)) {
+            // The "-->" may share its dashes with "<!--": "<!-->" is a whole comment.
+            const qsizetype end = QByteArrayView(m_bytes).indexOf(QByteArrayView("-->"), m_position + 2);
+            if (end < 0) {
+                break;
+            }
+            m_position = end + 2;
+        } else if (startsWithAt(m_position, "<meta", true) && m_position + 5 < m_bytes.size()
+                   && (isWhitespace(m_bytes[m_position + 5]) || m_bytes[m_position + 5] == '/')) {
+            m_position += 5;
+            const myencoding_t encoding = meta();
+            if (encoding != MyENCODING_NOT_DETERMINED) {
+                return encoding;
+            }
+        } else if (current() == '<' && m_position + 1 < m_bytes.size()
+                   && (isAsciiLetter(m_bytes[m_position + 1])
+                       || (m_bytes[m_position + 1] == '/' && m_position + 2 < m_bytes.size() && isAsciiLetter(m_bytes[m_position + 2])))) {
+            skipTag();
+        } else if (startsWithAt(m_position, "<!", false) || startsWithAt(m_position, "</", false) || startsWithAt(m_position, "<?", false)) {
+            skipPast('>');
+        }
+        ++m_position;
+    }
+    return MyENCODING_NOT_DETERMINED;
+}
+
+// The attributes of one <meta>; the encoding it declares, if it does.
+myencoding_t MetaPrescan::meta()
+{
+    QList<QByteArray> seen;
+    bool gotPragma = false;
+    std::optional<bool> needPragma;
+    myencoding_t charset = MyENCODING_NOT_DETERMINED;
+    while (const std::optional<Attribute> attribute = nextAttribute()) {
+        if (seen.contains(attribute->name)) {
+            continue;
+        }
+        seen.append(attribute->name);
+        if (attribute->name == "http-equiv") {
+            gotPragma = gotPragma || attribute->value == "content-type";
+        } else if (attribute->name == "content" && charset == MyENCODING_NOT_DETERMINED) {
+            charset = encodingOfContent(attribute->value);
+            if (charset != MyENCODING_NOT_DETERMINED) {
+                needPragma = true;
+            }
+        } else if (attribute->name == "charset") {
+            charset = encodingOfLabel(attribute->value);
+            needPragma = false;
+        }
+    }
+    if (!needPragma || (*needPragma && !gotPragma) || charset == MyENCODING_NOT_DETERMINED) {
+        return MyENCODING_NOT_DETERMINED;
+    }
+    if (charset == MyENCODING_UTF_16LE || charset == MyENCODING_UTF_16BE) {
+        return MyENCODING_UTF_8; // bytes that spell out a declaration are not UTF-16
+    }
+    if (charset == MyENCODING_X_USER_DEFINED) {
+        return MyENCODING_WINDOWS_1252;
+    }
+    return charset;
+}
+
+void MetaPrescan::skipTag()
+{
+    while (!atEnd() && !isWhitespace(current()) && current() != '>') {
+        ++m_position;
+    }
+    while (nextAttribute()) {
+    }
+}
+
+// The standard's "get an attribute", with the names and unquoted values in lower case.
+std::optional<MetaPrescan::Attribute> MetaPrescan::nextAttribute()
+{
+    while (!atEnd() && (isWhitespace(current()) || current() == '/')) {
+        ++m_position;
+    }
+    if (atEnd() || current() == '>') {
+        return std::nullopt;
+    }
+    Attribute attribute;
+    for (; !atEnd(); ++m_position) {
+        const char byte = current();
+        if (byte == '=' && !attribute.name.isEmpty()) {
+            break;
+        }
+        if (isWhitespace(byte)) {
+            skipWhitespace();
+            if (atEnd() || current() != '=') {
+                return attribute;
+            }
+            break;
+        }
+        if (byte == '/' || byte == '>') {
+            return attribute;
+        }
+        attribute.name.append(lowered(byte));
+    }
+    if (atEnd()) {
+        return std::nullopt;
+    }
+    ++m_position; // past "="
+    skipWhitespace();
+    if (atEnd()) {
+        return std::nullopt;
+    }
+    const char quote = current();
+    if (quote == '"' || quote == '\'') {
+        for (++m_position; !atEnd(); ++m_position) {
+            if (current() == quote) {
+                ++m_position;
+                return attribute;
+            }
+            attribute.value.append(lowered(current()));
+        }
+        return std::nullopt;
+    }
+    if (quote == '>') {
+        return attribute;
+    }
+    for (; !atEnd(); ++m_position) {
+        if (isWhitespace(current()) || current() == '>') {
+            return attribute;
+        }
+        attribute.value.append(lowered(current()));
+    }
+    return std::nullopt;
+}
+
 QByteArray encodingName(myencoding_t encoding)
 {
     size_t length = 0;
@@ -229,13 +486,11 @@ DecodedText decodeHtmlBytes(const QByteArray &bytes)
     if (decodeWithByteOrderMark(bytes, decoded)) {
         return decoded;
     }
-    // modest's "not determined" differs from its default value, which is UTF-8.
-    const myencoding_t declared
-        = myencoding_prescan_stream_to_determine_encoding(bytes.constData(), size_t(std::min(bytes.size(), s_prescanLength)));
+    // "Not determined" differs from modest's default value, which is UTF-8.
+    const myencoding_t declared = MetaPrescan(QByteArrayView(bytes).first(std::min(bytes.size(), s_prescanLength))).run();
     if (declared == MyENCODING_NOT_DETERMINED || declared >= MyENCODING_LAST_ENTRY) {
         return decodeUndeclared(bytes);
     }
-    // The prescan already applies the table's rules for UTF-16 and x-user-defined labels.
     return decodeAs(bytes, declared);
 }
 
