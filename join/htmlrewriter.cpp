@@ -141,6 +141,15 @@ bool among(string_view key, const string_view (&names)[N])
     return false;
 }
 
+bool isStyleSheetLink(myhtml_tree_node_t *element)
+{
+    myhtml_tree_attr_t *rel = attributeOf(element, "rel");
+    if (!isHtml(element, MyHTML_TAG_LINK) || rel == nullptr) {
+        return false;
+    }
+    return splitOnAsciiWhitespace(valueOf(rel)).contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive);
+}
+
 std::optional<AttributeRole> roleOf(myhtml_tree_node_t *element, myhtml_tree_attr_t *attribute)
 {
     const string_view key = keyOf(attribute);
@@ -158,7 +167,7 @@ std::optional<AttributeRole> roleOf(myhtml_tree_node_t *element, myhtml_tree_att
         return AttributeRole::Id;
     }
     if (key == "href") {
-        return isLinkElement(element) ? AttributeRole::Link : AttributeRole::Url;
+        return isLinkElement(element) ? AttributeRole::Link : isStyleSheetLink(element) ? AttributeRole::StyleSheet : AttributeRole::Url;
     }
     if (key == "style") {
         return AttributeRole::Declarations;
@@ -179,15 +188,6 @@ std::optional<AttributeRole> roleOf(myhtml_tree_node_t *element, myhtml_tree_att
         return AttributeRole::Declarations;
     }
     return std::nullopt;
-}
-
-bool isStyleSheetLink(myhtml_tree_node_t *element)
-{
-    myhtml_tree_attr_t *rel = attributeOf(element, "rel");
-    if (!isHtml(element, MyHTML_TAG_LINK) || rel == nullptr) {
-        return false;
-    }
-    return splitOnAsciiWhitespace(valueOf(rel)).contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -334,7 +334,7 @@ QList<PageStyle> HtmlRewriter::takeStyles(HtmlRewriting &rewriting)
             styles.append(styleOf(node));
         } else if (isStyleSheetLink(node)) {
             myhtml_tree_attr_t *href = attributeOf(node, "href");
-            const QString rewritten = href ? rewriting.attribute(AttributeRole::Url, valueOf(href)) : QString();
+            const QString rewritten = href ? rewriting.attribute(AttributeRole::StyleSheet, valueOf(href)) : QString();
             if (!rewritten.isNull()) {
                 setValue(href, rewritten);
             }

@@ -16,6 +16,7 @@ namespace folioweld::join {
 enum class AttributeRole {
     Url,          // one URL: src, href (not on links), poster, data, action, formaction, background, usemap
     Link,         // the href of <a> and <area>: a URL that may lead to another joined page
+    StyleSheet,   // the href of <link rel="stylesheet">
     UrlList,      // srcset
     Declarations, // a style attribute, or an SVG paint attribute such as fill="url(#g)"
     Id,           // id, and the name of <a> and <map>
@@ -61,7 +62,7 @@ public:
 
     // The style sheets of the head and of the body in document order; the
     // <style> elements of the body are taken out of it. The href of each link
-    // goes through rewriting as an AttributeRole::Url.
+    // goes through rewriting as an AttributeRole::StyleSheet.
     QList<PageStyle> takeStyles(HtmlRewriting &rewriting);
 
     // The markup of the body's children, with every attribute of a role in

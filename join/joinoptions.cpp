@@ -122,6 +122,8 @@ public:
             return url(value, false);
         case AttributeRole::Link:
             return url(value, true);
+        case AttributeRole::StyleSheet:
+            return url(value, false, chosen.keepStyles);
         case AttributeRole::UrlList:
             return chosen.rebaseLinks ? m_options.rebase.rebasedSrcset(value) : QString();
         case AttributeRole::Declarations: {
@@ -151,11 +153,14 @@ public:
         return rewriteStyleSheet(css, styleSheetRewrite(QString()));
     }
 
+    // A kept sheet (one with a scope) moves to the result, so its URLs are
+    // always rewritten to keep pointing at their files.
     StyleSheetRewrite styleSheetRewrite(const QString &scope)
     {
         StyleSheetRewrite rewrite{scope, {}, {}};
-        if (m_options.chosen.rebaseLinks || m_options.chosen.uniqueIds) {
-            rewrite.url = [this](const QString &value) { return url(value, false); };
+        const bool kept = !scope.isEmpty();
+        if (kept || m_options.chosen.rebaseLinks || m_options.chosen.uniqueIds) {
+            rewrite.url = [this, kept](const QString &value) { return url(value, false, kept); };
         }
         if (m_options.chosen.uniqueIds) {
             rewrite.idPrefix = [this](const QString &id) { return idPrefix(id); };
@@ -192,9 +197,12 @@ private:
         return ids.join(u' ');
     }
 
-    QString url(const QString &value, bool link)
+    // The new text of a URL: rebased with --rebase-links or when rebase is
+    // set, an in-page fragment or link between joined pages with --unique-ids.
+    QString url(const QString &value, bool link, bool rebase = false)
     {
         const JoinOptions::Chosen &chosen = m_options.chosen;
+        rebase = rebase || chosen.rebaseLinks;
         const QStringView trimmed = UrlRebase::trimmed(value);
         if (trimmed.startsWith(u'#')) {
             const QString fragment = trimmed.sliced(1).toString();
@@ -204,7 +212,7 @@ private:
             return u'#' + idPrefix(QUrl::fromPercentEncoding(fragment.toUtf8())) + fragment;
         }
         const bool leadsToPage = chosen.uniqueIds && link;
-        if (!chosen.rebaseLinks && !leadsToPage) {
+        if (!rebase && !leadsToPage) {
             return QString();
         }
         const std::optional<UrlRebase::Target> target = m_options.rebase.resolve(value);
@@ -212,7 +220,7 @@ private:
             return QString();
         }
         QString rebased = value;
-        if (chosen.rebaseLinks) {
+        if (rebase) {
             rebased = target->webUrl.isEmpty() ? m_options.rebase.relativeUrl(target->path) + target->query + target->fragment : target->webUrl;
         }
         if (leadsToPage && target->webUrl.isEmpty() && target->query.isEmpty()) {

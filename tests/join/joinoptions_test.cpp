@@ -44,7 +44,7 @@ protected:
               "@font-face { font-family: F; src: url(fonts/f.woff) }\n"
               "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
               "<link rel=\"stylesheet\" href=\"css/site.css\"><link rel=\"icon\" href=\"i.ico\"></head>"
-              "<body class=\"red\" lang=\"en\"><h1>Red</h1><style>p { color: maroon }</style><p>r</p></body></html>");
+              "<body class=\"red\" lang=\"en\"><h1>Red</h1><style>p { color: maroon }</style><p>r</p><img src=\"r.png\"></body></html>");
         write("styles/blue.html",
               "<html><head><style media=\"screen\">body{color:blue}</style><link rel=\"stylesheet\" href=\"css/site.css\"></head>"
               "<body><h1>Blue</h1></body></html>");
@@ -150,23 +150,28 @@ TEST_F(JoinOptionsTest, KeptStylesAreScopedToTheirPageInTheHead)
     EXPECT_EQ(result,
               u"<html><head><style>#folioweld-page-1 { color: red } #folioweld-page-1 h1, #folioweld-page-1 .note > p { margin: 0 }\n"
               "@media print { #folioweld-page-1 p { color: black } }\n"
-              "@font-face { font-family: F; src: url(fonts/f.woff) }\n"
+              "@font-face { font-family: F; src: url(../styles/fonts/f.woff) }\n"
               "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
-              "<link rel=\"stylesheet\" href=\"css/site.css\">"
+              "<link rel=\"stylesheet\" href=\"../styles/css/site.css\">"
               "<style>#folioweld-page-1 p { color: maroon }</style>"
               "<style media=\"screen\">#folioweld-page-2{color:blue}</style>"
               "</head><body>"
-              "<div class=\"folioweld-page red\" id=\"folioweld-page-1\" lang=\"en\"><h1>Red</h1><p>r</p></div>"
+              "<div class=\"folioweld-page red\" id=\"folioweld-page-1\" lang=\"en\"><h1>Red</h1><p>r</p><img src=\"r.png\"></div>"
               "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1>Blue</h1></div>"_qs
                   + s_end);
 }
 
-TEST_F(JoinOptionsTest, KeptStylesWithRebasedLinksFindTheirSheetsAndFonts)
+TEST_F(JoinOptionsTest, KeptSheetsFindTheirFilesAndTheMarkupIsRebasedOnlyOnRequest)
 {
-    const QString result = join({QStringLiteral("styles/red.html")}, Chosen{.rebaseLinks = true, .keepStyles = true});
-    EXPECT_TRUE(result.contains(u"src: url(../styles/fonts/f.woff)"_qs)) << result.toStdString();
-    EXPECT_TRUE(result.contains(u"<link rel=\"stylesheet\" href=\"../styles/css/site.css\">"_qs));
-    EXPECT_FALSE(result.contains(u"i.ico"_qs)); // only style sheets are carried
+    // The sheets move to the result, so their URLs follow; the markup's URLs are --rebase-links' part.
+    const QString kept = join({QStringLiteral("styles/red.html")}, Chosen{.keepStyles = true});
+    EXPECT_TRUE(kept.contains(u"src: url(../styles/fonts/f.woff)"_qs)) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(u"<link rel=\"stylesheet\" href=\"../styles/css/site.css\">"_qs));
+    EXPECT_TRUE(kept.contains(u"<img src=\"r.png\">"_qs));
+    EXPECT_FALSE(kept.contains(u"i.ico"_qs)); // only style sheets are carried
+    const QString both = join({QStringLiteral("styles/red.html")}, Chosen{.rebaseLinks = true, .keepStyles = true});
+    EXPECT_TRUE(both.contains(u"<img src=\"../styles/r.png\">"_qs)) << both.toStdString();
+    EXPECT_TRUE(both.contains(u"src: url(../styles/fonts/f.woff)"_qs));
 }
 
 TEST_F(JoinOptionsTest, SharedIdsGetAPrefixPerPageAndTheirLinksFollow)
