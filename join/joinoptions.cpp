@@ -5,6 +5,7 @@
 #include "stylesheetrewrite.h"
 #include "urlrebase.h"
 
+#include "app/failure.h"
 #include "app/paths.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@ const QString s_tocStart = QStringLiteral("<nav class=\"folioweld-toc\"%1><ol>")
 const QString s_tocPageBreak = QStringLiteral(" style=\"break-after: page\"");
 const QString s_tocEntry = QStringLiteral("<li><a href=\"#%1\">%2</a></li>");
 const QString s_tocEnd = QStringLiteral("</ol></nav>");
+const QString s_cannotShape = QStringLiteral("The options could not be applied to %1: %2");
 const QString s_headEnd = QStringLiteral("</head>");
 const QString s_bodyStart = QStringLiteral("<body>");
 
@@ -400,7 +402,11 @@ QString JoinOptions::pageMarkup(const QString &path, int position, int count, Ht
 {
     PageContent content;
     if (d->needsTree()) {
-        content = d->rewrite(path, position, page);
+        try {
+            content = d->rewrite(path, position, page);
+        } catch (const app::Failure &failure) {
+            throw app::Failure(s_cannotShape.arg(path, failure.description()));
+        }
     } else {
         content.body = page.body().InnerHTML();
     }
