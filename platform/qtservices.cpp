@@ -89,12 +89,24 @@ protected:
             dialog.setDirectory(m_lastFolder);
         }
         const bool accepted = dialog.exec() == QDialog::Accepted;
-        m_lastFilter = dialog.selectedNameFilter();
+        m_lastFilter = chosenFilter(nameFilters, dialog.selectedNameFilter());
         m_lastFolder = dialog.directory().absolutePath();
         return accepted ? dialog.selectedFiles() : QStringList();
     }
 
 private:
+    // The dialog names the user's choice as it shows it, without the patterns
+    // that it hides, and finds a choice again only by the whole filter.
+    static QString chosenFilter(const QStringList &nameFilters, const QString &shown)
+    {
+        for (const QString &filter : nameFilters) {
+            if (filter == shown || filter.startsWith(shown + QStringLiteral(" ("))) {
+                return filter;
+            }
+        }
+        return shown;
+    }
+
     QString m_lastFilter; // the user's last choice, kept for the run of the program
     QString m_lastFolder; // where the dialog was closed, as the platform would remember it
 };

@@ -140,9 +140,14 @@ void ListView::keyPressEvent(QKeyEvent *event)
 
 void ListView::mousePressEvent(QMouseEvent *event)
 {
-    QTreeView::mousePressEvent(event); // makes the entry under the pointer the current one
+    // A press on an entry makes it the current one; a press beside the
+    // entries keeps the current entry, which a double-click there removes.
+    const bool onEntry = indexAt(event->position().toPoint()).isValid();
+    if (onEntry) {
+        QTreeView::mousePressEvent(event);
+    }
     Q_EMIT MouseDown();
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
+    if (onEntry && event->button() == Qt::LeftButton) {
         Q_EMIT ItemClick();
     }
 }

@@ -1,0 +1,103 @@
+#include "form1fixture.h"
+#include "join/outputfolder.h"
+
+using namespace folioweld;
+
+namespace {
+
+class OutputFolder : public fixtures::Form1Fixture
+{
+protected:
+    void expectNoBox() { EXPECT_TRUE(fakes.messages.shown.isEmpty()) << fakes.messages.texts().join(u'|').toStdString(); }
+    void typeIntoText1(const QString &text)
+    {
+        QTest::keyClick(text1(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text1(), Qt::Key_Backspace);
+        for (const QChar c : text) { // any letter, as a keyboard layout would type it
+            QTest::sendKeyEvent(QTest::Click, text1(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(OutputFolder, FirstStartShowsTheDesktopFolderWithATrailingSlashAndStoresIt)
+{
+    fakes.desktop.desktop = QStringLiteral("/home/tester/Desktop");
+    start();
+    EXPECT_EQ(text1()->text(), QStringLiteral("/home/tester/Desktop/"));
+    EXPECT_EQ(setting("Text1"), QStringLiteral("/home/tester/Desktop/"));
+    EXPECT_EQ(setting("LastFolderDot"), QStringLiteral("<missing>"));
+    expectNoBox();
+}
+
+TEST_F(OutputFolder, TypedTextComesBackExactlyAfterARestart)
+{
+    const char *typed[] = {"/srv/out", "not a folder \\ \"q\" ü", ""}; // empty stays empty: the default is for a missing key
+    for (const char *text : typed) {
+        SCOPED_TRACE(text);
+        start();
+        typeIntoText1(QString::fromUtf8(text));
+        EXPECT_EQ(setting("Text1"), QString::fromUtf8(text)); // written on every change
+        EXPECT_EQ(window->outputFolder().text(), QString::fromUtf8(text));
+        restart();
+        EXPECT_EQ(text1()->text(), QString::fromUtf8(text));
+    }
+    expectNoBox();
+}
+
+TEST_F(OutputFolder, UnknownDesktopIsReportedAtLine132AndLeavesTheBoxEmpty)
+{
+    storeSetting("Text1", QStringLiteral("/srv/stored/"));
+    fakes.desktop.desktop = std::nullopt;
+    start();
+    ASSERT_EQ(fakes.messages.shown.size(), 1);
+    EXPECT_TRUE(fakes.messages.shown[0].text.contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.Form_Load at line 132\r\r")))
+        << fakes.messages.shown[0].text.toStdString();
+    EXPECT_TRUE(text1()->text().isEmpty());
+    EXPECT_EQ(setting("Text1"), QStringLiteral("/srv/stored/"));
+}
+
+TEST_F(OutputFolder, BrowseButtonPutsThePickedFolderWithOneTrailingSlash)
+{
+    start();
+    fakes.folders.answers = {QStringLiteral("/srv/Reports"), QStringLiteral("/")};
+    click("PushButton12");
+    EXPECT_EQ(text1()->text(), QStringLiteral("/srv/Reports/"));
+    EXPECT_EQ(setting("LastFolderDot"), QStringLiteral("/srv/Reports"));
+    EXPECT_EQ(setting("Text1"), QStringLiteral("/srv/Reports/"));
+
+    click("PushButton12"); // the root already ends with its separator
+    EXPECT_EQ(text1()->text(), QStringLiteral("/"));
+    EXPECT_EQ(setting("LastFolderDot"), QStringLiteral("/"));
+
+    EXPECT_EQ(fakes.folders.prompts, QStringList({QStringLiteral("Please select folder:"), QStringLiteral("Please select folder:")}));
+    EXPECT_EQ(fakes.folders.initialFolders, QStringList({QString(), QStringLiteral("/srv/Reports")}));
+    expectNoBox();
+}
+
+TEST_F(OutputFolder, CancellingTheBrowseDialogChangesNothing)
+{
+    storeSetting("LastFolderDot", QStringLiteral("/srv/a"));
+    start();
+    typeIntoText1(QStringLiteral("/srv/typed/"));
+    click("PushButton12");
+    EXPECT_EQ(fakes.folders.initialFolders, QStringList(QStringLiteral("/srv/a")));
+    EXPECT_EQ(text1()->text(), QStringLiteral("/srv/typed/"));
+    EXPECT_EQ(setting("Text1"), QStringLiteral("/srv/typed/"));
+    EXPECT_EQ(setting("LastFolderDot"), QStringLiteral("/srv/a"));
+    expectNoBox();
+}
+
+TEST_F(OutputFolder, TextThatCannotBeStoredShowsTheBoxOfItsChangeEvent)
+{
+    QFile blocker(programFolder.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    fakes.settingsLocation.file = blocker.fileName() + QStringLiteral("/Kestrelco.ini");
+    start();
+    ASSERT_EQ(fakes.messages.shown.size(), 1);
+    const QString box = fakes.messages.shown[0].text;
+    EXPECT_TRUE(box.contains(QStringLiteral("Kestrelco.ini"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.Text1_Change at line 0\r\r"))) << box.toStdString();
+    EXPECT_EQ(text1()->text(), QStringLiteral("/home/tester/Desktop/"));
+}
