@@ -420,6 +420,14 @@ QString JoinOptions::finish(QString html)
     const QString toc = d->chosen.toc ? d->tableOfContents() : QString();
     const qsizetype headEnd = html.indexOf(s_headEnd);
     const qsizetype bodyStart = headEnd < 0 ? -1 : html.indexOf(s_bodyStart, headEnd);
+    if (d->placeholders.empty()) { // no copy of the whole page: inserting into it grows it in place
+        if (bodyStart >= 0) {
+            html.insert(bodyStart + s_bodyStart.size(), toc);
+            html.insert(headEnd, d->headStyles);
+        }
+        d->forgetRun();
+        return html;
+    }
     QString out;
     if (bodyStart < 0) {
         d->appendExpanded(out, html);

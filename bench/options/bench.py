@@ -10,8 +10,9 @@ joined by `folioweld --join` without options (the reference), with each option
 alone, and with all of them together; the plain join and all options run three
 times and the fastest run counts. Printed: seconds, peak resident memory, the
 output size, and the ratio the target speaks of: all options together cost at
-most twice the plain join. The numbers gate nothing: the machines are shared
-and noisy.
+most twice the plain join. CPU time is printed beside the time, since it
+suffers less from a busy machine. The numbers gate nothing: the machines are
+shared and noisy.
 """
 import os
 import subprocess
@@ -27,17 +28,18 @@ TARGET = 2.0
 
 
 def run(command):
-    """Seconds and peak resident bytes of one command."""
+    """Seconds, CPU seconds (user and system) and peak resident bytes of one command."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         print(f"  (exit status {os.waitstatus_to_exitcode(status)}: {' '.join(command[:3])} ...)")
-    return seconds, usage.ru_maxrss * 1024
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
 
 
 def best_of(count, command):
+    """The fastest of count runs: the others waited for the machine's other work."""
     runs = [run(command) for _ in range(count)]
     return min(runs, key=lambda r: r[0])
 
@@ -69,8 +71,8 @@ def measure(name, files, folioweld, scratch):
     print(f"\n{name}: {len(files)} files, {size / 1e6:.1f} MB (output folder apart from the input, so every link is rebased)")
 
     def join(options, count=1):
-        seconds, memory = best_of(count, [folioweld, "--join", "-o", str(out), "--list", str(listing), *options])
-        return seconds, memory, result.stat().st_size if result.exists() else 0
+        seconds, cpu, memory = best_of(count, [folioweld, "--join", "-o", str(out), "--list", str(listing), *options])
+        return seconds, cpu, memory, result.stat().st_size if result.exists() else 0
 
     plain = join([], 3)
     rows = [("plain join (reference)", *plain)]
@@ -78,11 +80,13 @@ def measure(name, files, folioweld, scratch):
         rows.append((option, *join([option])))
     every = join(OPTIONS, 3)
     rows.append(("all options", *every))
-    for label, seconds, memory, output in rows:
-        print(f"  {label:24s} {seconds:8.3f} s  {seconds / plain[0]:5.2f}x  peak {memory / 1e6:8.1f} MB  output {output / 1e6:7.1f} MB")
+    for label, seconds, cpu, memory, output in rows:
+        print(f"  {label:24s} {seconds:8.3f} s {seconds / plain[0]:5.2f}x  cpu {cpu:8.3f} s {cpu / plain[1]:5.2f}x"
+              f"  peak {memory / 1e6:8.1f} MB  output {output / 1e6:7.1f} MB")
     ratio = every[0] / plain[0]
     verdict = "within" if ratio <= TARGET else "OVER"
-    print(f"  all options / plain join = {ratio:.2f}x ({verdict} the target of at most {TARGET:.0f}x)")
+    print(f"  all options / plain join = {ratio:.2f}x in time, {every[1] / plain[1]:.2f}x in CPU time"
+          f" ({verdict} the target of at most {TARGET:.0f}x)")
 
 
 def main():
