@@ -281,3 +281,14 @@ TEST_F(ListEditing, ExchangeScrollsTheNeighbourIntoViewOnlyOutsideScreenRows305T
     EXPECT_EQ(entries().first(), QStringLiteral("/srv/pages/page-03.htm"));
     expectNoBox();
 }
+
+TEST_F(ListEditing, LongListShowsEveryEntryAppendedWhileTheEventLoopRuns)
+{
+    for (int i = 0; i < 600; ++i) {
+        window->fileList().Add(QStringLiteral("/srv/long/page-%1.htm").arg(i));
+        QCoreApplication::processEvents(); // as the folder walk yields after each file
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->verticalScrollBar()->maximum() > 550; }));
+    list()->scrollToBottom();
+    EXPECT_EQ(list()->hitTest(QPoint(5, viewport()->height() - 12)), 600);
+}

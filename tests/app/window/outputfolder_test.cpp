@@ -1,5 +1,10 @@
 #include "form1fixture.h"
 #include "join/outputfolder.h"
+#include "platform/qtservices.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 
 using namespace folioweld;
 
@@ -100,4 +105,31 @@ TEST_F(OutputFolder, TextThatCannotBeStoredShowsTheBoxOfItsChangeEvent)
     EXPECT_TRUE(box.contains(QStringLiteral("Kestrelco.ini"))) << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.Text1_Change at line 0\r\r"))) << box.toStdString();
     EXPECT_EQ(text1()->text(), QStringLiteral("/home/tester/Desktop/"));
+}
+
+TEST(QtFolderDialog, OffersFoldersFromTheRememberedOneAndAnswersItsFullPath)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Reports 2024/ü")));
+    const QString picked = root.filePath(QStringLiteral("Reports 2024/ü"));
+    platform::QtServices qt;
+    const auto answer = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+            EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Please select folder:"));
+            EXPECT_EQ(dialog->directory().absolutePath(), root.path());
+            if (accept) {
+                dialog->selectFile(picked);
+                static_cast<QDialog *>(dialog)->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        return join::BrowseForFolder(qt.services().folders, QStringLiteral("Please select folder:"), root.path());
+    };
+    EXPECT_EQ(answer(true), picked);
+    EXPECT_EQ(answer(false), QString());
 }
