@@ -151,12 +151,22 @@ TEST_F(HeadlessOptionsTest, OptionsCombineWithAFolderItemAndTheList)
 class JoinedPageInBrowser : public HeadlessOptionsTest
 {
 protected:
+    // Runs headless chromium with its own profile and returns what it printed.
+    static QByteArray runChromium(const QStringList &arguments)
+    {
+        QTemporaryDir profile;
+        QProcess browser;
+        browser.start(QStandardPaths::findExecutable(QStringLiteral("chromium")),
+                      QStringList{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                                  QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+                                  QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"), u"--user-data-dir="_qs + profile.path()}
+                          + arguments);
+        EXPECT_TRUE(browser.waitForFinished(120000));
+        EXPECT_EQ(browser.exitCode(), 0) << browser.readAllStandardError().right(2000).toStdString();
+        return browser.readAllStandardOutput();
+    }
     QJsonObject renderedFacts()
     {
-        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (chromium.isEmpty()) {
-            return {};
-        }
         QByteArray page = joined();
         page += "<script>addEventListener('load', () => {"
                 "  const facts = {images: {}, anchors: {}, colours: []};"
@@ -171,18 +181,27 @@ protected:
         EXPECT_TRUE(check.open(QIODevice::WriteOnly));
         check.write(page);
         check.close();
-        QTemporaryDir profile;
-        QProcess browser;
-        browser.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                                 QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                                 QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"), u"--user-data-dir="_qs + profile.path(),
-                                 QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"),
-                                 QUrl::fromLocalFile(check.fileName()).toString()});
-        EXPECT_TRUE(browser.waitForFinished(120000));
-        const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
+        const QByteArray output = runChromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"),
+                                               QUrl::fromLocalFile(check.fileName()).toString()});
+        const QString dom = QString::fromUtf8(output);
         const QRegularExpressionMatch facts = QRegularExpression(QStringLiteral("<pre id=\"facts\">(.*)</pre>")).match(dom);
-        EXPECT_TRUE(facts.hasMatch()) << dom.left(2000).toStdString() << browser.readAllStandardError().right(2000).toStdString();
+        EXPECT_TRUE(facts.hasMatch()) << dom.left(2000).toStdString();
         return QJsonDocument::fromJson(facts.captured(1).replace(u"&quot;"_qs, u"\""_qs).replace(u"&amp;"_qs, u"&"_qs).toUtf8()).object();
+    }
+    // The number of pages chromium prints the result on.
+    int printedPages()
+    {
+        const QString pdf = dir.filePath(QStringLiteral("out/joined.pdf"));
+        runChromium({QStringLiteral("--no-pdf-header-footer"), u"--print-to-pdf="_qs + pdf,
+                     QUrl::fromLocalFile(dir.filePath(QStringLiteral("out/joined.html"))).toString()});
+        QFile file(pdf);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        int pages = 0; // the page tree's root counts them all
+        QRegularExpressionMatchIterator counts = QRegularExpression(QStringLiteral("/Count (\\d+)")).globalMatch(QString::fromLatin1(file.readAll()));
+        while (counts.hasNext()) {
+            pages = qMax(pages, counts.next().captured(1).toInt());
+        }
+        return pages;
     }
     static void skipWithoutChromium()
     {
@@ -212,4 +231,13 @@ TEST_F(JoinedPageInBrowser, AllOptionsLoadPicturesResolveAnchorsAndKeepEachPages
         EXPECT_EQ(anchors[QLatin1String(link)], QJsonValue(true)) << link << "\n" << shown.toStdString();
     }
     EXPECT_EQ(facts[u"colours"_qs].toArray(), QJsonArray({u"rgb(200, 0, 0)"_qs, u"rgb(0, 0, 200)"_qs})) << shown.toStdString();
+}
+
+TEST_F(JoinedPageInBrowser, PageBreaksPrintEachFileAndTheContentsOnTheirOwnPages)
+{
+    skipWithoutChromium();
+    ASSERT_EQ(joinWith({}).status, 0);
+    EXPECT_EQ(printedPages(), 1);
+    ASSERT_EQ(joinWith({QStringLiteral("--page-breaks"), QStringLiteral("--toc")}).status, 0);
+    EXPECT_EQ(printedPages(), 3);
 }
