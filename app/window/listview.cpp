@@ -168,8 +168,12 @@ void ListView::mouseReleaseEvent(QMouseEvent *event)
     Q_EMIT MouseUp();
 }
 
-void ListView::mouseDoubleClickEvent(QMouseEvent *)
+void ListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event); // only the left button double-clicks
+        return;
+    }
     // The second press of a double-click is the double-click alone: no press,
     // no click, so the entry its first click made current is the one removed.
     Q_EMIT DblClick();

@@ -2,6 +2,8 @@
 #include "platform/qtservices.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QTimer>
 
@@ -110,6 +112,14 @@ TEST(QtNameFilters, MatchLettersOfAnyCaseAndShowTheNamesAsStated)
     EXPECT_EQ(platform::qtNameFilters(QStringLiteral("HTML Files (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*|")),
               QStringList({QStringLiteral("HTML Files (*.htm;*.html) (*.[hH][tT][mM] *.[hH][tT][mM][lL])"), QStringLiteral("All Files (*.*) (*)")}));
     EXPECT_EQ(platform::qtNameFilters(QStringLiteral("Pages|page-?.x2|")), QStringList(QStringLiteral("Pages ([pP][aA][gG][eE]-?.[xX]2)")));
+
+    const auto matches = [](const char *pattern, const char *name) {
+        return QRegularExpression(QRegularExpression::wildcardToRegularExpression(QLatin1String(pattern))).match(QLatin1String(name)).hasMatch();
+    };
+    EXPECT_TRUE(matches("*.[hH][tT][mM]", "PAGE.HTM"));
+    EXPECT_TRUE(matches("*.[hH][tT][mM][lL]", "page.Html"));
+    EXPECT_FALSE(matches("*.[hH][tT][mM]", "page.htmx"));
+    EXPECT_TRUE(matches("*", "README"));
 }
 
 TEST(QtOpenFileDialog, KeepsTheFilterChoiceForTheRunOfTheProgram)
@@ -117,6 +127,7 @@ TEST(QtOpenFileDialog, KeepsTheFilterChoiceForTheRunOfTheProgram)
     platform::QtServices qt;
     platform::OpenFileDialog &dialog = qt.services().openFiles;
     dialog.setFlags(2621953);
+    dialog.setDialogTitle(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
     dialog.setFilter(QStringLiteral("HTML Files (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*|"));
     QStringList shownFilters;
     const auto answer = [&](bool chooseAllFiles) {
@@ -124,6 +135,11 @@ TEST(QtOpenFileDialog, KeepsTheFilterChoiceForTheRunOfTheProgram)
             auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(open, nullptr);
             EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFiles);
+            EXPECT_EQ(open->windowTitle(), QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
+            auto *filterChoice = open->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(filterChoice, nullptr);
+            EXPECT_EQ(filterChoice->itemText(0), QStringLiteral("HTML Files (*.htm;*.html)")); // as the program states it
+            EXPECT_EQ(filterChoice->itemText(1), QStringLiteral("All Files (*.*)"));
             shownFilters.append(open->selectedNameFilter());
             if (chooseAllFiles) {
                 open->selectNameFilter(open->nameFilters().last());
