@@ -7,6 +7,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace folioweld::join {
@@ -443,6 +445,12 @@ bool isValidUtf8(const char *bytes, qsizetype length)
     const auto *data = reinterpret_cast<const unsigned char *>(bytes);
     qsizetype index = 0;
     while (index < length) {
+        // Eight ASCII bytes at a time: most pages are mostly ASCII.
+        std::uint64_t word = 0;
+        if (index + 8 <= length && (std::memcpy(&word, data + index, 8), (word & 0x8080808080808080ULL) == 0)) {
+            index += 8;
+            continue;
+        }
         if (data[index] < 0x80) {
             ++index;
             continue;
