@@ -21,11 +21,15 @@ public:
     };
     QList<QStringList> answers; // the picked full paths, consumed in order; unscripted: Cancel
     QList<Shown> shown;         // every dialog shown
+    QString failure;            // when set, showing the dialog fails with this description
 
 protected:
     QStringList pickFiles(const QString &title, const QStringList &nameFilters, bool multiSelect) override
     {
         shown.append({title, filter(), flags(), fileName(), nameFilters, multiSelect});
+        if (!failure.isEmpty()) {
+            throw app::Failure(failure);
+        }
         return answers.isEmpty() ? QStringList() : answers.takeFirst();
     }
 };

@@ -107,6 +107,18 @@ TEST_F(AddFiles, SelectionLongerThanTheBufferShowsOnlyTheTooManyFilesMessage)
     EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
 }
 
+TEST_F(AddFiles, OtherDialogFailureGetsTheErrorBoxWithItsLine)
+{
+    fakes.openFiles.failure = QStringLiteral("The dialog cannot be shown.");
+    pick({QStringLiteral("/srv/a.htm")});
+    EXPECT_TRUE(entries().isEmpty());
+    ASSERT_EQ(fakes.messages.shown.size(), 1);
+    EXPECT_TRUE(fakes.messages.shown[0].text.startsWith(
+        QStringLiteral("The dialog cannot be shown.\r\nin Weldpage2021/08/31.Form1.PushButton1_Click at line 112\r\r")))
+        << fakes.messages.shown[0].text.toStdString();
+    EXPECT_EQ(fakes.messages.shown[0].title, QStringLiteral("Application Error"));
+}
+
 TEST(QtNameFilters, MatchLettersOfAnyCaseAndShowTheNamesAsStated)
 {
     EXPECT_EQ(platform::qtNameFilters(QStringLiteral("HTML Files (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*|")),

@@ -107,6 +107,23 @@ TEST_F(OutputFolder, TextThatCannotBeStoredShowsTheBoxOfItsChangeEvent)
     EXPECT_EQ(text1()->text(), QStringLiteral("/home/tester/Desktop/"));
 }
 
+TEST_F(OutputFolder, BrowseGoesOnAfterFailingToRememberThePickedFolder)
+{
+    start();
+    QFile blocker(programFolder.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    fakes.settingsLocation.file = blocker.fileName() + QStringLiteral("/Kestrelco.ini");
+    restart(); // over a store that cannot be written
+    fakes.messages.shown.clear();
+    fakes.folders.answers = {QStringLiteral("/srv/Reports")};
+    click("PushButton12");
+    EXPECT_EQ(text1()->text(), QStringLiteral("/srv/Reports/")); // line 106 still runs
+    const QStringList boxes = fakes.messages.texts();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.PushButton12_Click at line 104\r\r"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.Text1_Change at line 0\r\r"))) << boxes[1].toStdString();
+}
+
 TEST(QtFolderDialog, OffersFoldersFromTheRememberedOneAndAnswersItsFullPath)
 {
     QTemporaryDir root;
