@@ -36,8 +36,9 @@ const QHash<QString, const char *> &knownDisagreements()
     static const QHash<QString, const char *> known = {
         {QStringLiteral("known-nul.html"), "a NUL in the text of HTML elements becomes U+FFFD before parsing, because modest's NUL removal "
                                            "corrupts the text around it; parse5, like browsers, drops it"},
-        {QStringLiteral("known-attribute-reference.html"), "modest decodes an attribute value ending in \"&notin\" as \"\u00AC\" and loses "
-                                                           "the rest; the standard leaves it as written"},
+        {QStringLiteral("known-reference-prefix.html"), "a reference without semicolon such as &not followed by the start of a "
+                                                        "longer name (&notin) at the very end of a text or attribute value: modest "
+                                                        "drops the letters after it"},
     };
     return known;
 }
