@@ -174,9 +174,14 @@ TEST_F(WebBrowserTest, FailuresFoundWhileLoadingMakeTheDocumentFail)
     } cases[] = {
         {"binary content of an unknown type", write("data.bin", QByteArray("PK\3\4\0\0binary", 12)), u"binary data"_qs},
         {"nesting too deep", write("deep.htm", QByteArray("<div>").repeated(20000)), u"512 levels"_qs},
+        // A regular file whose first byte cannot be read: address 0 of this process.
+        {"read error", u"/proc/self/mem"_qs, u"reading it failed"_qs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (!QFileInfo(c.path).isFile()) {
+            continue;
+        }
         ASSERT_EQ(bodyAfterLoading(earlier), u"<p>EARLIER</p>"_qs);
         ASSERT_TRUE(load(browser, c.path));
         try {
