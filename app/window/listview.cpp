@@ -2,10 +2,13 @@
 
 #include "app/failure.h"
 #include "app/mousepointer.h"
+#include "filelist/droppedfiles.h"
 #include "filelist/filelist.h"
 #include "pointerpicture.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -30,6 +33,8 @@ ListView::ListView(filelist::FileList &list, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setDragEnabled(false); // entries are carried by the program's own handlers, never dragged out
+    setAcceptDrops(true);   // files and folders from the file manager
+    viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
@@ -177,6 +182,36 @@ void ListView::mouseDoubleClickEvent(QMouseEvent *event)
     // The second press of a double-click is the double-click alone: no press,
     // no click, so the entry its first click made current is the one removed.
     Q_EMIT DblClick();
+}
+
+void ListView::offerDrop(QDropEvent *event)
+{
+    // Only local files may land here; anything else shows the no-drop pointer.
+    if (filelist::DroppedFiles::canDrop(*event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void ListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    offerDrop(event);
+}
+
+void ListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    offerDrop(event);
+}
+
+void ListView::dropEvent(QDropEvent *event)
+{
+    if (!filelist::DroppedFiles::canDrop(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT OLEDragDrop(event->mimeData());
 }
 
 } // namespace folioweld::app

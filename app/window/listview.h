@@ -5,6 +5,7 @@
 
 #include "filelist/listcontrol.h"
 
+#include <QMimeData>
 #include <QTimer>
 #include <QTreeView>
 
@@ -45,6 +46,8 @@ Q_SIGNALS:
     // The pointer moved over the list, at point in the list's own coordinates.
     void MouseMove(QPoint point);
     void MouseUp();
+    // Files or folders dropped onto the list from the file manager.
+    void OLEDragDrop(const QMimeData *data);
 
 protected:
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
@@ -53,9 +56,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QModelIndex entryAt(int position) const;
+    void offerDrop(QDropEvent *event);
     void catchUpWithAppends();
 
     filelist::FileList &m_list;

@@ -4,8 +4,12 @@
 #include "app/paths.h"
 #include "app/trap.h"
 #include "filelist/addfilescommand.h"
+#include "filelist/addfoldercommand.h"
+#include "filelist/droppedfiles.h"
 #include "filelist/listediting.h"
+#include "filelist/samples.h"
 #include "folderbox.h"
+#include "join/joincommand.h"
 #include "join/outputfolder.h"
 #include "layout.h"
 #include "listview.h"
@@ -22,6 +26,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -170,6 +175,10 @@ void MainWindow::createCommands()
     m_addFilesCommand = std::make_unique<filelist::AddFilesCommand>(m_context, m_fileList);
     m_outputFolderBox = std::make_unique<LineEditFolderBox>(*m_outputFolder);
     m_outputFolderCommand = std::make_unique<join::OutputFolder>(m_context, *m_outputFolderBox);
+    m_addFolderCommand = std::make_unique<filelist::AddFolderCommand>(m_context, m_fileList);
+    m_droppedFiles = std::make_unique<filelist::DroppedFiles>(m_context, m_fileList);
+    m_samples = std::make_unique<filelist::Samples>(m_context, m_fileList);
+    m_join = std::make_unique<join::JoinCommand>(m_context, m_fileList, [this] { return m_outputFolderCommand->text(); });
 }
 
 void MainWindow::connectCommands()
@@ -178,6 +187,7 @@ void MainWindow::connectCommands()
     connect(m_help, &QPushButton::clicked, this, &MainWindow::PushButton6_Click);
     connectFileList();
     connectOutputFolder();
+    connectJoin();
 }
 
 void MainWindow::connectFileList()
@@ -193,6 +203,9 @@ void MainWindow::connectFileList()
     connect(m_moveDown, &QPushButton::clicked, this, [editing] { editing->PushButton5_Click(); });
     connect(m_clearList, &QPushButton::clicked, this, [editing] { editing->PushButton7_Click(); });
     connect(m_addFiles, &QPushButton::clicked, this, [this] { m_addFilesCommand->PushButton1_Click(); });
+    connect(m_addFolder, &QPushButton::clicked, this, [this] { m_addFolderCommand->PushButton3_Click(); });
+    connect(m_loadSamples, &QPushButton::clicked, this, [this] { m_samples->PushButton8_Click(); });
+    connect(m_listView, &ListView::OLEDragDrop, this, [this](const QMimeData *data) { m_droppedFiles->ListView1_OLEDragDrop(*data); });
 }
 
 void MainWindow::connectOutputFolder()
@@ -200,6 +213,14 @@ void MainWindow::connectOutputFolder()
     join::OutputFolder *outputFolder = m_outputFolderCommand.get();
     connect(m_outputFolder, &QLineEdit::textChanged, this, [outputFolder] { outputFolder->Text1_Change(); });
     connect(m_browse, &QPushButton::clicked, this, [outputFolder] { outputFolder->PushButton12_Click(); });
+}
+
+void MainWindow::connectJoin()
+{
+    join::JoinRun *run = &m_join->run();
+    connect(m_startJoining, &QPushButton::clicked, this, [run] { run->PushButton2_Click(); });
+    connect(run, &join::JoinRun::progressValueChanged, m_progressBar, [this](double percent) { m_progressBar->setValue(qRound(percent)); });
+    connect(run, &join::JoinRun::progressTextChanged, m_progressBar, &QProgressBar::setFormat);
 }
 
 void MainWindow::trackHover()
@@ -230,6 +251,8 @@ void MainWindow::Form_Load()
         {106, [&] { handPointerFound = FileExists(m_context.programFolder + s_handPointerFile); }},
         {108, [&] { if (handPointerFound) { loadHandPointer(); } }},
         {110, [&] { visitHomePageNowAndThen(); }},
+        {110, [&] { m_samples->recordSamplesIfMissing(); }},
+        {126, [&] { m_samples->recordSamplesIfMissing(); }},
         {128, [&] { m_fileList.AddColumnHeader(s_columnHeader); }},
         {130, [&] { m_listView->header()->resizeSection(0, twipsToPixels(s_columnWidthTwips)); }},
         {132, [&] { m_outputFolderCommand->fillAtStartUp(); }},

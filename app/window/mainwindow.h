@@ -22,10 +22,14 @@ class QPushButton;
 
 namespace folioweld::filelist {
 class AddFilesCommand;
+class AddFolderCommand;
+class DroppedFiles;
 class ListEditing;
+class Samples;
 }
 
 namespace folioweld::join {
+class JoinCommand;
 class OutputFolder;
 }
 
@@ -65,6 +69,7 @@ private:
     void connectCommands();
     void connectFileList();
     void connectOutputFolder();
+    void connectJoin();
     void trackHover();
 
     void Form_Load();
@@ -107,6 +112,10 @@ private:
     std::unique_ptr<filelist::AddFilesCommand> m_addFilesCommand;
     std::unique_ptr<LineEditFolderBox> m_outputFolderBox;
     std::unique_ptr<join::OutputFolder> m_outputFolderCommand;
+    std::unique_ptr<filelist::AddFolderCommand> m_addFolderCommand;
+    std::unique_ptr<filelist::DroppedFiles> m_droppedFiles;
+    std::unique_ptr<filelist::Samples> m_samples;
+    std::unique_ptr<join::JoinCommand> m_join;
 };
 
 } // namespace folioweld::app

@@ -100,8 +100,12 @@ TEST_F(OutputFolder, TextThatCannotBeStoredShowsTheBoxOfItsChangeEvent)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     fakes.settingsLocation.file = blocker.fileName() + QStringLiteral("/Kestrelco.ini");
     start();
-    ASSERT_EQ(fakes.messages.shown.size(), 1);
-    const QString box = fakes.messages.shown[0].text;
+    // The two recordings of the samples cannot store theirs either.
+    const QStringList boxes = fakes.messages.texts();
+    ASSERT_EQ(boxes.size(), 3) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Form_Load at line 110")));
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Form_Load at line 126")));
+    const QString box = boxes[2];
     EXPECT_TRUE(box.contains(QStringLiteral("Kestrelco.ini"))) << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.Text1_Change at line 0\r\r"))) << box.toStdString();
     EXPECT_EQ(text1()->text(), QStringLiteral("/home/tester/Desktop/"));
