@@ -57,11 +57,7 @@ void WordSteps::StartWordResult(const QString &resultPath)
 
 void WordSteps::AppendWordResult(const QString &resultPath)
 {
-    const auto word = m_wordProcessor.create();
-    showBusy();
-    word->setDisplayAlerts(false);
-    word->DocumentsOpen(resultPath);
-    word->Selection().EndKey(s_wdStory, platform::s_wdMove);
+    const auto word = openAtItsEnd(resultPath);
     PasteWithFormatting(*word);
     showBusy();
     showBusy();
@@ -71,11 +67,7 @@ void WordSteps::AppendWordResult(const QString &resultPath)
 
 void WordSteps::FinishWordResult(const QString &resultPath)
 {
-    const auto word = m_wordProcessor.create();
-    showBusy();
-    word->setDisplayAlerts(false);
-    word->DocumentsOpen(resultPath);
-    word->Selection().EndKey(s_wdStory, platform::s_wdMove);
+    const auto word = openAtItsEnd(resultPath);
     PasteWithFormatting(*word);
     showBusy();
     // The break is inserted and taken back, so the page does not end with one.
@@ -85,6 +77,16 @@ void WordSteps::FinishWordResult(const QString &resultPath)
     showBusy();
     saveResult(*word, resultPath);
     word->Quit();
+}
+
+std::unique_ptr<platform::WordApplication> WordSteps::openAtItsEnd(const QString &resultPath)
+{
+    auto word = m_wordProcessor.create();
+    showBusy();
+    word->setDisplayAlerts(false);
+    word->DocumentsOpen(resultPath);
+    word->Selection().EndKey(s_wdStory, platform::s_wdMove);
+    return word;
 }
 
 void WordSteps::PasteWithFormatting(platform::WordApplication &word)

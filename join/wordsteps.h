@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace folioweld::app {
 class MousePointer;
 }
@@ -42,6 +44,8 @@ public:
 
 private:
     void showBusy();
+    // A new instance with the result page open and the insertion point at its end.
+    std::unique_ptr<platform::WordApplication> openAtItsEnd(const QString &resultPath);
     void saveResult(platform::WordApplication &word, const QString &resultPath);
 
     platform::WordProcessor &m_wordProcessor;

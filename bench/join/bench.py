@@ -13,27 +13,12 @@ engine-only pipeline on the same corpus is measured by bench/engine; compare
 its MB/s with the join's here (target: the join costs at most 1.5 times it).
 The numbers gate nothing: the machines are shared and noisy.
 """
-import os
 import shutil
-import subprocess
 import sys
-import tempfile
-import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-PYDOC = Path("/usr/share/doc/python3.11/html")
-
-
-def run(command, stdout=subprocess.DEVNULL):
-    """Seconds and peak resident bytes of one command."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=stdout, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) not in (0,):
-        print(f"  (exit status {os.waitstatus_to_exitcode(status)}: {' '.join(command[:3])} ...)")
-    return seconds, usage.ru_maxrss * 1024
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from benchlib import each_corpus, run  # noqa: E402
 
 
 def generated_pages(folder, count=10000):
@@ -56,12 +41,12 @@ def measure(name, files, folioweld, scratch):
     out.mkdir(exist_ok=True)
     print(f"\n{name}: {len(files)} files, {size / 1e6:.1f} MB")
 
-    cat_s, cat_mem = run(["cat", *map(str, files)])
-    join_s, join_mem = run([folioweld, "--join", "-o", str(out), "--list", str(listing)])
+    cat_s, _, cat_mem = run(["cat", *map(str, files)])
+    join_s, _, join_mem = run([folioweld, "--join", "-o", str(out), "--list", str(listing)])
     result = (out / "joined.html").stat().st_size if (out / "joined.html").exists() else 0
     rows = [("cat", cat_s, cat_mem), ("folioweld --join", join_s, join_mem)]
     if shutil.which("pandoc"):
-        pandoc_s, pandoc_mem = run(["pandoc", "-f", "html", "-t", "html", "-o", str(scratch / f"{name}-pandoc.html"), *map(str, files)])
+        pandoc_s, _, pandoc_mem = run(["pandoc", "-f", "html", "-t", "html", "-o", str(scratch / f"{name}-pandoc.html"), *map(str, files)])
         rows.append(("pandoc", pandoc_s, pandoc_mem))
     for label, seconds, memory in rows:
         print(f"  {label:18s} {seconds:8.3f} s  {size / 1e6 / seconds:9.1f} MB/s  peak {memory / 1e6:8.1f} MB")
@@ -73,16 +58,5 @@ def measure(name, files, folioweld, scratch):
         print("  pandoc is not installed: no peer measured")
 
 
-def main():
-    folioweld = sys.argv[1] if len(sys.argv) > 1 else str(ROOT / "build" / "folioweld")
-    with tempfile.TemporaryDirectory() as scratch_name:
-        scratch = Path(scratch_name)
-        if PYDOC.is_dir():
-            measure("python3.11-doc", sorted(PYDOC.rglob("*.html")), folioweld, scratch)
-        else:
-            print("python3.11-doc is not installed (apt-get install python3.11-doc): that corpus is left out")
-        measure("10,000 small pages", generated_pages(scratch / "small"), folioweld, scratch)
-
-
 if __name__ == "__main__":
-    main()
+    each_corpus(measure, generated_pages)

@@ -14,34 +14,13 @@ most twice the plain join. CPU time is printed beside the time, since it
 suffers less from a busy machine. The numbers gate nothing: the machines are
 shared and noisy.
 """
-import os
-import subprocess
 import sys
-import tempfile
-import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-PYDOC = Path("/usr/share/doc/python3.11/html")
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from benchlib import best_of, each_corpus  # noqa: E402
 OPTIONS = ["--rebase-links", "--keep-styles", "--unique-ids", "--toc", "--page-breaks", "--markers"]
 TARGET = 2.0
-
-
-def run(command):
-    """Seconds, CPU seconds (user and system) and peak resident bytes of one command."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        print(f"  (exit status {os.waitstatus_to_exitcode(status)}: {' '.join(command[:3])} ...)")
-    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
-
-
-def best_of(count, command):
-    """The fastest of count runs: the others waited for the machine's other work."""
-    runs = [run(command) for _ in range(count)]
-    return min(runs, key=lambda r: r[0])
 
 
 def generated_pages(folder, count=10000):
@@ -89,16 +68,5 @@ def measure(name, files, folioweld, scratch):
           f" ({verdict} the target of at most {TARGET:.0f}x)")
 
 
-def main():
-    folioweld = sys.argv[1] if len(sys.argv) > 1 else str(ROOT / "build" / "folioweld")
-    with tempfile.TemporaryDirectory() as scratch_name:
-        scratch = Path(scratch_name)
-        if PYDOC.is_dir():
-            measure("python3.11-doc", sorted(PYDOC.rglob("*.html")), folioweld, scratch)
-        else:
-            print("python3.11-doc is not installed (apt-get install python3.11-doc): that corpus is left out")
-        measure("10,000 small pages", generated_pages(scratch / "small"), folioweld, scratch)
-
-
 if __name__ == "__main__":
-    main()
+    each_corpus(measure, generated_pages)

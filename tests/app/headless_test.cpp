@@ -1,14 +1,9 @@
 // The headless command, run as users run it: the real executable in a process.
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "headlessfixture.h"
 
 namespace {
 
-class HeadlessTest : public ::testing::Test
+class HeadlessTest : public folioweld::fixtures::HeadlessFixture
 {
 protected:
     HeadlessTest()
@@ -16,35 +11,7 @@ protected:
         write(QStringLiteral("in/a.html"), "<html><head><title>A</title></head><body><p>a</p></body></html>");
         write(QStringLiteral("in/sub/c.htm"), "<p>c</p>");
         write(QStringLiteral("in/b.html"), "<p>b</p>");
-        QDir(dir.path()).mkdir(QStringLiteral("out"));
     }
-    void write(const QString &name, const QByteArray &content)
-    {
-        QDir(dir.path()).mkpath(QFileInfo(name).path());
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    struct Run {
-        int status;
-        QString out;
-        QString err;
-    };
-    Run folioweld(const QStringList &arguments)
-    {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(FOLIOWELD_EXECUTABLE), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
-    QByteArray joined()
-    {
-        QFile file(dir.filePath(QStringLiteral("out/joined.html")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir dir;
 };
 
 } // namespace

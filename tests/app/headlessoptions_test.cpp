@@ -1,5 +1,7 @@
 // The headless command's join options, run as users run them: the real
 // executable, and the result opened in a real browser when chromium is there.
+#include "headlessfixture.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -54,7 +56,7 @@ QByteArray png(int width, int height)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", QByteArray());
 }
 
-class HeadlessOptionsTest : public ::testing::Test
+class HeadlessOptionsTest : public folioweld::fixtures::HeadlessFixture
 {
 protected:
     HeadlessOptionsTest()
@@ -68,40 +70,12 @@ protected:
               "<html><head><title>Blue page</title><style>h1 { color: rgb(0, 0, 200) }</style></head>"
               "<body><h1 id=\"top\">Blue</h1><div style=\"width: 8px; height: 8px; background: url(../red/pics/dot.png)\"></div>"
               "<a id=\"to-red\" href=\"../red/page.html\">red</a></body></html>");
-        QDir(dir.path()).mkdir(QStringLiteral("out"));
-    }
-    void write(const QString &name, const QByteArray &content)
-    {
-        QDir(dir.path()).mkpath(QFileInfo(name).path());
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    struct Run {
-        int status;
-        QString out;
-        QString err;
-    };
-    Run folioweld(const QStringList &arguments)
-    {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(FOLIOWELD_EXECUTABLE), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
     Run joinWith(const QStringList &options)
     {
         return folioweld(QStringList{QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out/")} + options
                          + QStringList{QStringLiteral("in/red/page.html"), QStringLiteral("in/blue/page.html")});
     }
-    QByteArray joined()
-    {
-        QFile file(dir.filePath(QStringLiteral("out/joined.html")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir dir;
 };
 
 } // namespace

@@ -1,0 +1,50 @@
+// Runs the real folioweld executable in a folder of its own, as users run it.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace folioweld::fixtures {
+
+class HeadlessFixture : public ::testing::Test
+{
+protected:
+    struct Run {
+        int status;
+        QString out;
+        QString err;
+    };
+
+    HeadlessFixture() { QDir(dir.path()).mkdir(QStringLiteral("out")); }
+
+    void write(const QString &name, const QByteArray &content)
+    {
+        QDir(dir.path()).mkpath(QFileInfo(name).path());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    Run folioweld(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(FOLIOWELD_EXECUTABLE), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+    // The result in the folder "out".
+    QByteArray joined()
+    {
+        QFile file(dir.filePath(QStringLiteral("out/joined.html")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace folioweld::fixtures
