@@ -226,10 +226,9 @@ void MainWindow::connectJoin()
 void MainWindow::trackHover()
 {
     setMouseTracking(true);
-    for (QWidget *watched : {static_cast<QWidget *>(m_moveUp), static_cast<QWidget *>(m_moveDown), static_cast<QWidget *>(m_addFiles),
-                             static_cast<QWidget *>(m_addFolder), static_cast<QWidget *>(m_startJoining), static_cast<QWidget *>(m_clearList),
-                             static_cast<QWidget *>(m_loadSamples), static_cast<QWidget *>(m_browse), static_cast<QWidget *>(m_help),
-                             static_cast<QWidget *>(m_frame), static_cast<QWidget *>(m_outputFolder)}) {
+    const QList<QWidget *> watchedControls{m_moveUp, m_moveDown, m_addFiles, m_addFolder, m_startJoining, m_clearList,
+                                           m_loadSamples, m_browse, m_help, m_frame, m_outputFolder};
+    for (QWidget *watched : watchedControls) {
         watched->setMouseTracking(true);
         watched->setAttribute(Qt::WA_NoMousePropagation); // the window's own motion handler sets another pointer
         watched->installEventFilter(this);
