@@ -71,3 +71,12 @@ TEST_F(HeadlessTest, MissingFileIsNamedOnStandardErrorAndTheRestIsJoined)
     EXPECT_TRUE(run.err.contains(QStringLiteral("at line 202")));
     EXPECT_EQ(joined(), QByteArray("<html><head></head><body><p>b</p></body></html>"));
 }
+
+TEST_F(HeadlessTest, WordProcessorPagesAreJoinedThroughTheWordProcessor)
+{
+    write(QStringLiteral("word/a.htm"), "<html><head><meta name=ProgId content=Word.Document></head><body><p>A</p></body></html>");
+    write(QStringLiteral("word/b.htm"), "<p>B</p>");
+    const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("word")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(joined().contains("<body><p>A</p><br clear=\"all\" style=\"page-break-before:always\"><p>B</p></body>")) << joined().toStdString();
+}
