@@ -49,8 +49,6 @@ public:
     // no box is shown and the procedure ends.
     void setInterceptor(std::function<bool(const Failure &)> interceptor);
 
-    int currentLine() const { return m_line; }
-
 private:
     void runRow(const Step &step);
     void fire(const Failure &failure);
