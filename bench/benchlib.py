@@ -26,6 +26,16 @@ def best_of(count, command):
     return min((run(command) for _ in range(count)), key=lambda r: r[0])
 
 
+def prepare(name, files, scratch):
+    """The corpus's size, a list file of its paths and an output folder of its own."""
+    size = sum(f.stat().st_size for f in files)
+    listing = scratch / f"{name}.list"
+    listing.write_text("".join(f"{f}\n" for f in files))
+    out = scratch / f"{name}-out"
+    out.mkdir(exist_ok=True)
+    return size, listing, out
+
+
 def each_corpus(measure, generated_pages):
     """Calls measure(name, files, folioweld, scratch) for python3.11-doc and a generated corpus."""
     folioweld = sys.argv[1] if len(sys.argv) > 1 else str(ROOT / "build" / "folioweld")

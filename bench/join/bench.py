@@ -18,7 +18,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
-from benchlib import each_corpus, run  # noqa: E402
+from benchlib import each_corpus, run, prepare  # noqa: E402
 
 
 def generated_pages(folder, count=10000):
@@ -34,11 +34,7 @@ def generated_pages(folder, count=10000):
 
 
 def measure(name, files, folioweld, scratch):
-    size = sum(f.stat().st_size for f in files)
-    listing = scratch / f"{name}.list"
-    listing.write_text("".join(f"{f}\n" for f in files))
-    out = scratch / f"{name}-out"
-    out.mkdir(exist_ok=True)
+    size, listing, out = prepare(name, files, scratch)
     print(f"\n{name}: {len(files)} files, {size / 1e6:.1f} MB")
 
     cat_s, _, cat_mem = run(["cat", *map(str, files)])

@@ -18,7 +18,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
-from benchlib import best_of, each_corpus  # noqa: E402
+from benchlib import best_of, each_corpus, prepare  # noqa: E402
 OPTIONS = ["--rebase-links", "--keep-styles", "--unique-ids", "--toc", "--page-breaks", "--markers"]
 TARGET = 2.0
 
@@ -41,11 +41,7 @@ def generated_pages(folder, count=10000):
 
 
 def measure(name, files, folioweld, scratch):
-    size = sum(f.stat().st_size for f in files)
-    listing = scratch / f"{name}.list"
-    listing.write_text("".join(f"{f}\n" for f in files))
-    out = scratch / f"{name}-out"
-    out.mkdir(exist_ok=True)
+    size, listing, out = prepare(name, files, scratch)
     result = out / "joined.html"
     print(f"\n{name}: {len(files)} files, {size / 1e6:.1f} MB (output folder apart from the input, so every link is rebased)")
 
