@@ -46,7 +46,8 @@ const JoinOptionText s_joinOptions[] = {
     {"rebase-links", &join::JoinOptions::Chosen::rebaseLinks,
      "Rewrite relative URLs (src, href, srcset, poster, data, action, background, CSS url()) so that they point from the output folder to the same files."},
     {"keep-styles", &join::JoinOptions::Chosen::keepStyles,
-     "Keep each file's <style> sheets, scoped to that file's content, and its <link rel=\"stylesheet\"> elements."},
+     "Keep each file's style sheets (<style>, and the local files of <link rel=\"stylesheet\">), scoped to that file's content; "
+     "sheets on the web stay links."},
     {"unique-ids", &join::JoinOptions::Chosen::uniqueIds,
      "Give ids used by more than one file a prefix per file (fw2-...), and turn links between the joined files into links inside the page."},
     {"toc", &join::JoinOptions::Chosen::toc, "Put a list of the joined files (titles, else file names) with links to each at the top."},

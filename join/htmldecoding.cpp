@@ -17,6 +17,9 @@ namespace {
 
 // The prescan looks no further than this, as browsers do.
 constexpr qsizetype s_prescanLength = 1024;
+// A style sheet declares its encoding with exactly these bytes at its start.
+constexpr QByteArrayView s_charsetRuleStart = "@charset \"";
+constexpr QByteArrayView s_charsetRuleEnd = "\";";
 constexpr char32_t s_replacement = 0xFFFD;
 constexpr auto s_utf8Name = "UTF-8";
 constexpr auto s_utf16LeName = "UTF-16LE";
@@ -430,6 +433,24 @@ DecodedText decodeAs(const QByteArray &bytes, myencoding_t encoding)
     return {legacyToUtf8(bytes.constData(), bytes.size(), encoding), encodingName(encoding)};
 }
 
+// The encoding named by the sheet's @charset rule, or MyENCODING_NOT_DETERMINED.
+myencoding_t declaredStyleSheetEncoding(const QByteArray &bytes)
+{
+    const QByteArrayView start = QByteArrayView(bytes).first(std::min(bytes.size(), s_prescanLength));
+    if (!start.startsWith(s_charsetRuleStart)) {
+        return MyENCODING_NOT_DETERMINED;
+    }
+    const qsizetype end = start.indexOf('"', s_charsetRuleStart.size());
+    if (end < 0 || !start.sliced(end).startsWith(s_charsetRuleEnd)) {
+        return MyENCODING_NOT_DETERMINED;
+    }
+    const myencoding_t encoding = encodingOfLabel(start.sliced(s_charsetRuleStart.size(), end - s_charsetRuleStart.size()).toByteArray());
+    if (encoding == MyENCODING_UTF_16LE || encoding == MyENCODING_UTF_16BE) {
+        return MyENCODING_UTF_8; // bytes that spell out the rule are not UTF-16
+    }
+    return encoding == MyENCODING_X_USER_DEFINED ? MyENCODING_WINDOWS_1252 : encoding;
+}
+
 DecodedText decodeUndeclared(const QByteArray &bytes)
 {
     if (isValidUtf8(bytes.constData(), bytes.size())) {
@@ -509,6 +530,19 @@ DecodedText decodePlainTextBytes(const QByteArray &bytes)
         return decoded;
     }
     return decodeUndeclared(bytes);
+}
+
+DecodedText decodeStyleSheetBytes(const QByteArray &bytes)
+{
+    DecodedText decoded;
+    if (decodeWithByteOrderMark(bytes, decoded)) {
+        return decoded;
+    }
+    const myencoding_t declared = declaredStyleSheetEncoding(bytes);
+    if (declared == MyENCODING_NOT_DETERMINED || declared >= MyENCODING_LAST_ENTRY) {
+        return decodeUndeclared(bytes);
+    }
+    return decodeAs(bytes, declared);
 }
 
 } // namespace folioweld::join

@@ -22,6 +22,11 @@ DecodedText decodeHtmlBytes(const QByteArray &bytes);
 // For a plain-text file: the same without the <meta> declaration.
 DecodedText decodePlainTextBytes(const QByteArray &bytes);
 
+// For a style sheet: a byte-order mark decides; else an @charset "label"; rule
+// at the very start, read as a page's declaration is; else UTF-8 when the
+// bytes are valid UTF-8; else windows-1252.
+DecodedText decodeStyleSheetBytes(const QByteArray &bytes);
+
 // True when bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool isValidUtf8(const char *bytes, qsizetype length);
 

@@ -150,6 +150,12 @@ bool isStyleSheetLink(myhtml_tree_node_t *element)
     return splitOnAsciiWhitespace(valueOf(rel)).contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive);
 }
 
+// An alternate sheet applies only when the reader picks it.
+bool isAlternateStyleSheet(myhtml_tree_node_t *element)
+{
+    return splitOnAsciiWhitespace(valueOf(attributeOf(element, "rel"))).contains(QStringLiteral("alternate"), Qt::CaseInsensitive);
+}
+
 std::optional<AttributeRole> roleOf(myhtml_tree_node_t *element, myhtml_tree_attr_t *attribute)
 {
     const string_view key = keyOf(attribute);
@@ -324,7 +330,7 @@ QList<PageStyle> HtmlRewriter::takeStyles(HtmlRewriting &rewriting)
     QList<PageStyle> styles;
     auto styleOf = [](myhtml_tree_node_t *style) {
         myhtml_tree_attr_t *media = attributeOf(style, "media");
-        return PageStyle{textOf(style), media ? valueOf(media) : QString(), QString()};
+        return PageStyle{textOf(style), media ? valueOf(media) : QString(), QString(), QString()};
     };
     myhtml_tree_node_t *head = d->head();
     myhtml_tree_node_t *node = head ? myhtml_node_child(head) : nullptr;
@@ -334,11 +340,14 @@ QList<PageStyle> HtmlRewriter::takeStyles(HtmlRewriting &rewriting)
             styles.append(styleOf(node));
         } else if (isStyleSheetLink(node)) {
             myhtml_tree_attr_t *href = attributeOf(node, "href");
-            const QString rewritten = href ? rewriting.attribute(AttributeRole::StyleSheet, valueOf(href)) : QString();
+            myhtml_tree_attr_t *media = attributeOf(node, "media");
+            const QString written = href ? valueOf(href) : QString();
+            const QString rewritten = href ? rewriting.attribute(AttributeRole::StyleSheet, written) : QString();
             if (!rewritten.isNull()) {
                 setValue(href, rewritten);
             }
-            styles.append(PageStyle{QString(), QString(), d->serialized(node, true)});
+            const bool applies = !isAlternateStyleSheet(node) && attributeOf(node, "disabled") == nullptr;
+            styles.append(PageStyle{QString(), media ? valueOf(media) : QString(), d->serialized(node, true), applies ? written : QString()});
         }
         node = nextNode(node, head, inert);
     }

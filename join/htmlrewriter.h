@@ -34,11 +34,12 @@ public:
 };
 
 // A style sheet of the page: a <style> element's text and media, or a
-// <link rel="stylesheet"> element's markup.
+// <link rel="stylesheet"> element's markup, href as written and media.
 struct PageStyle {
     QString css;
     QString media;
     QString linkMarkup; // not empty for a link
+    QString href;       // a link's href before rewriting; null for an alternate or disabled sheet, which stays a link
 };
 
 class HtmlRewriter

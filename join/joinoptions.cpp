@@ -2,18 +2,22 @@
 
 #include "htmldocument.h"
 #include "htmlrewriter.h"
+#include "linkedstylesheet.h"
 #include "stylesheetrewrite.h"
 #include "urlrebase.h"
 
 #include "app/failure.h"
 #include "app/paths.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace folioweld::join {
@@ -32,6 +36,17 @@ const QString s_tocEnd = QStringLiteral("</ol></nav>");
 const QString s_cannotShape = QStringLiteral("The options could not be applied to %1: %2");
 const QString s_headEnd = QStringLiteral("</head>");
 const QString s_bodyStart = QStringLiteral("<body>");
+const QString s_styleElement = QStringLiteral("<style%1>%2</style>");
+const QString s_mediaAttribute = QStringLiteral(" media=\"%1\"");
+const QString s_mediaRule = QStringLiteral("@media %1 {%2}");
+// The body's bgcolor and text as a rule of no weight before the page's own
+// sheets, so that the page's rules for the body still win over them, as they
+// win over the attributes.
+const QString s_bodyColoursRule = QStringLiteral(":where(%1) {%2 }");
+const QString s_backgroundColour = QStringLiteral(" background-color: %1;");
+const QString s_textColour = QStringLiteral(" color: %1;");
+const QString s_transparent = QStringLiteral("transparent");
+const QString s_styleEndTag = QStringLiteral("</style");
 
 // A placeholder stands where the rewritten text depends on pages not yet seen
 // (is an id used by another page too? is a linked page joined?); finish()
@@ -41,6 +56,72 @@ constexpr char16_t s_placeholderStart = 0xFDD0;
 constexpr char16_t s_placeholderEnd = 0xFDD1;
 const QByteArray s_placeholderStartUtf8 = QByteArrayLiteral("\xEF\xB7\x90");
 const QByteArray s_replacementCharacterUtf8 = QByteArrayLiteral("\xEF\xBF\xBD");
+
+// The CSS colour of a legacy colour attribute (bgcolor="ffcc00", text="navy"),
+// read as browsers read it; a null QString when it gives none.
+QString legacyColour(const QString &attribute)
+{
+    QString value = attribute.trimmed();
+    if (value.isEmpty() || value.compare(s_transparent, Qt::CaseInsensitive) == 0) {
+        return QString();
+    }
+    const bool letters = std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x80 && c.isLetter(); });
+    if (letters && QColor::isValidColorName(value.toLower())) {
+        return value.toLower();
+    }
+    const auto isHex = [](QChar c) { return c.unicode() < 0x80 && std::isxdigit(c.unicode()); };
+    if (value.size() == 4 && value[0] == u'#' && std::all_of(value.cbegin() + 1, value.cend(), isHex)) {
+        return QStringLiteral("#%1%1%2%2%3%3").arg(value[1]).arg(value[2]).arg(value[3]).toLower();
+    }
+    value.truncate(128);
+    if (value.startsWith(u'#')) {
+        value.remove(0, 1);
+    }
+    for (QChar &c : value) {
+        if (!isHex(c)) {
+            c = u'0'; // a character outside the BMP is two units here, and "00" in the rule
+        }
+    }
+    while (value.isEmpty() || value.size() % 3 != 0) {
+        value += u'0';
+    }
+    qsizetype length = value.size() / 3;
+    QStringList components{value.first(length), value.sliced(length, length), value.sliced(2 * length)};
+    if (length > 8) {
+        for (QString &component : components) {
+            component = component.right(8);
+        }
+        length = 8;
+    }
+    while (length > 2 && std::all_of(components.cbegin(), components.cend(), [](const QString &c) { return c.startsWith(u'0'); })) {
+        for (QString &component : components) {
+            component.remove(0, 1);
+        }
+        --length;
+    }
+    return u'#' + (components[0].left(2) + components[1].left(2) + components[2].left(2)).toLower();
+}
+
+// A linked sheet's text with no placeholder that finish() could read into it.
+QString withoutPlaceholders(QString css)
+{
+    return css.replace(QChar(s_placeholderStart), QChar(QChar::ReplacementCharacter));
+}
+
+// A linked sheet's text made fit for a <style>: nothing in it may end the element.
+QString withoutStyleEndTags(QString css)
+{
+    for (qsizetype end = css.indexOf(s_styleEndTag, 0, Qt::CaseInsensitive); end >= 0;
+         end = css.indexOf(s_styleEndTag, end + 2, Qt::CaseInsensitive)) {
+        css.insert(end + 1, u'\\'); // "<\/style": the same in a string, harmless in a comment
+    }
+    return css;
+}
+
+QString styleElement(const QString &media, const QString &css)
+{
+    return s_styleElement.arg(media.isNull() ? QString() : s_mediaAttribute.arg(escapedAttributeValue(media)), css);
+}
 
 QString cleanAbsolutePath(const QString &path)
 {
@@ -72,6 +153,7 @@ struct PageContent {
 struct JoinOptions::Private {
     Private(const Chosen &chosen, const QString &outputFolder)
         : chosen(chosen)
+        , outputFolder(outputFolder)
         , rebase(outputFolder)
     {
     }
@@ -81,6 +163,8 @@ struct JoinOptions::Private {
 
     PageContent rewrite(const QString &path, int position, HtmlDocument &page);
     void keepStyles(const QList<PageStyle> &styles, int position, PageRewriting &rewriting);
+    void keepLinkedSheet(const PageStyle &link, const QString &scope, PageRewriting &rewriting);
+    void keepBodyColours(const QString &scope);
     QString wrapped(const QString &path, int position, int count, const PageContent &content) const;
     QString tableOfContents() const;
     QString expansion(const Placeholder &placeholder) const;
@@ -95,6 +179,7 @@ struct JoinOptions::Private {
     }
 
     Chosen chosen;
+    QString outputFolder;
     UrlRebase rebase;
     HtmlRewriter rewriter;
     std::vector<Placeholder> placeholders;
@@ -167,6 +252,17 @@ public:
         if (m_options.chosen.uniqueIds) {
             rewrite.idPrefix = [this](const QString &id) { return idPrefix(id); };
         }
+        return rewrite;
+    }
+
+    // For a linked sheet kept in the result: its URLs are relative to its own
+    // file (sheetRebase), except a lone #fragment, which names an id of the page.
+    StyleSheetRewrite linkedSheetRewrite(const QString &scope, const UrlRebase &sheetRebase)
+    {
+        StyleSheetRewrite rewrite = styleSheetRewrite(scope);
+        rewrite.url = [this, &sheetRebase](const QString &value) {
+            return UrlRebase::trimmed(value).startsWith(u'#') ? url(value, false) : sheetRebase.rebased(value);
+        };
         return rewrite;
     }
 
@@ -251,6 +347,7 @@ PageContent JoinOptions::Private::rewrite(const QString &path, int position, Htm
     PageRewriting rewriting(*this, position, cleanAbsolutePath(path));
     PageContent content;
     if (chosen.keepStyles) {
+        keepBodyColours(u'#' + JoinOptions::pageId(position));
         keepStyles(rewriter.takeStyles(rewriting), position, rewriting);
         for (const char *name : {"lang", "dir"}) {
             const QString value = rewriter.bodyAttribute(name);
@@ -271,17 +368,54 @@ PageContent JoinOptions::Private::rewrite(const QString &path, int position, Htm
 
 void JoinOptions::Private::keepStyles(const QList<PageStyle> &styles, int position, PageRewriting &rewriting)
 {
-    const StyleSheetRewrite scoped = rewriting.styleSheetRewrite(u'#' + JoinOptions::pageId(position));
+    const QString scope = u'#' + JoinOptions::pageId(position);
+    const StyleSheetRewrite scoped = rewriting.styleSheetRewrite(scope);
     for (const PageStyle &style : styles) {
-        if (!style.linkMarkup.isEmpty()) {
-            if (!linkedSheets.contains(style.linkMarkup)) { // pages that share a sheet link it once
-                linkedSheets.insert(style.linkMarkup);
-                headStyles += style.linkMarkup;
-            }
-            continue;
+        if (style.linkMarkup.isEmpty()) {
+            headStyles += styleElement(style.media, rewriteStyleSheet(style.css, scoped));
+        } else {
+            keepLinkedSheet(style, scope, rewriting);
         }
-        const QString media = style.media.isNull() ? QString() : QStringLiteral(" media=\"%1\"").arg(escapedAttributeValue(style.media));
-        headStyles += QStringLiteral("<style%1>").arg(media) + rewriteStyleSheet(style.css, scoped) + QStringLiteral("</style>");
+    }
+}
+
+// A local sheet that can be read is scoped like a <style> of the page (each
+// page that links it gets its own copy); any other stays a link, once.
+void JoinOptions::Private::keepLinkedSheet(const PageStyle &link, const QString &scope, PageRewriting &rewriting)
+{
+    const std::optional<QString> path = link.href.isNull() ? std::nullopt : localStyleSheetPath(rebase, link.href);
+    const std::optional<QList<StyleSheetPart>> parts = path ? readLinkedStyleSheet(*path) : std::nullopt;
+    if (!parts) {
+        if (!linkedSheets.contains(link.linkMarkup)) {
+            linkedSheets.insert(link.linkMarkup);
+            headStyles += link.linkMarkup;
+        }
+        return;
+    }
+    UrlRebase sheetRebase(outputFolder);
+    for (const StyleSheetPart &part : *parts) {
+        sheetRebase.setPage(part.path, QString());
+        QString css = rewriteStyleSheet(withoutPlaceholders(part.css), rewriting.linkedSheetRewrite(scope, sheetRebase));
+        for (auto media = part.media.crbegin(); media != part.media.crend(); ++media) {
+            css = s_mediaRule.arg(*media, css);
+        }
+        headStyles += styleElement(link.media, withoutStyleEndTags(css));
+    }
+}
+
+void JoinOptions::Private::keepBodyColours(const QString &scope)
+{
+    const QString background = legacyColour(rewriter.bodyAttribute("bgcolor"));
+    const QString text = legacyColour(rewriter.bodyAttribute("text"));
+    QString declarations;
+    if (!background.isNull()) {
+        declarations += s_backgroundColour.arg(background);
+    }
+    if (!text.isNull()) {
+        declarations += s_textColour.arg(text);
+    }
+    if (!declarations.isEmpty()) {
+        headStyles += styleElement(QString(), s_bodyColoursRule.arg(scope, declarations));
     }
 }
 

@@ -557,6 +557,67 @@ QString scopeSelectorList(QStringView selectors, const StyleSheetRewrite &rewrit
     return scoped.join(u',');
 }
 
+QList<StyleSheetImport> leadingImports(QStringView css)
+{
+    QList<StyleSheetImport> imports;
+    qsizetype i = 0;
+    while (i < css.size()) {
+        if (isWhitespace(css[i])) {
+            ++i;
+            continue;
+        }
+        if (startsWith(css, i, QLatin1StringView("/*"))) {
+            i = skipComment(css, i);
+            continue;
+        }
+        if (startsWith(css, i, QLatin1StringView("<!--")) || startsWith(css, i, QLatin1StringView("-->"))) {
+            i += css[i] == u'<' ? 4 : 3;
+            continue;
+        }
+        if (css[i] != u'@') {
+            break;
+        }
+        qsizetype nameEnd = i + 1;
+        const QString name = readIdent(css, i + 1, nameEnd).toLower();
+        const qsizetype end = preludeEnd(css, i);
+        if (end < css.size() && css[end] == u'{') {
+            break; // a block: the imports are over
+        }
+        const qsizetype statementEnd = qMin(end + 1, css.size());
+        if (name == s_import) {
+            qsizetype u = nameEnd;
+            while (u < end && isWhitespace(css[u])) {
+                ++u;
+            }
+            StyleSheetImport import{i, statementEnd, {}, {}};
+            qsizetype urlEnd = -1;
+            if (u < end && (css[u] == u'"' || css[u] == u'\'')) {
+                urlEnd = skipString(css, u);
+                const QStringView url = css.mid(u + 1, urlEnd - u - 2);
+                if (urlEnd - u < 2 || css[urlEnd - 1] != css[u] || url.contains(u'\\')) {
+                    urlEnd = -1;
+                } else {
+                    import.url = url.toString();
+                }
+            } else if (startsWith(css, u, QLatin1StringView("url("))) {
+                const std::optional<UrlToken> token = readUrl(css, u);
+                if (token && token->end <= end) {
+                    urlEnd = token->end;
+                    import.url = token->url;
+                }
+            }
+            if (urlEnd >= 0) {
+                import.conditions = css.mid(urlEnd, end - urlEnd).trimmed().toString();
+                imports.append(import);
+            }
+        } else if (name != u"charset" && name != u"layer") {
+            break;
+        }
+        i = statementEnd;
+    }
+    return imports;
+}
+
 QString rewriteStyleSheet(QStringView css, const StyleSheetRewrite &rewrite)
 {
     return rewriteRules(css, rewrite);

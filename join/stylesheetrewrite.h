@@ -3,6 +3,7 @@
 // its content, so that pages with clashing styles keep their own look.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -32,6 +33,19 @@ QString rewriteStyleSheet(QStringView css, const StyleSheetRewrite &rewrite);
 // Declarations (a style attribute, or an SVG attribute such as fill="url(#g)"):
 // only their URLs change.
 QString rewriteDeclarations(QStringView css, const StyleSheetRewrite &rewrite);
+
+// An @import rule at the start of a style sheet.
+struct StyleSheetImport {
+    qsizetype start = 0; // where the rule begins
+    qsizetype end = 0;   // just after its ';' (or the end of the sheet)
+    QString url;         // as written, without quotes; escapes are not read
+    QString conditions;  // what follows the URL (media queries, layer(), supports()), trimmed
+};
+
+// The @import rules before the sheet's first other rule (@charset and @layer
+// statements, comments and white space may come between them), in order.
+// Rules whose URL holds escapes are left out.
+QList<StyleSheetImport> leadingImports(QStringView css);
 
 // One selector list with rewrite.scope in front of each selector, as above.
 QString scopeSelectorList(QStringView selectors, const StyleSheetRewrite &rewrite);

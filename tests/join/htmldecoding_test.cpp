@@ -16,17 +16,19 @@ QByteArray utf16Le(const char16_t *text)
     return bytes;
 }
 
+struct DecodingCase {
+    const char *name;
+    QByteArray bytes;
+    QByteArray encoding; // as decoding names it
+    QByteArray utf8;
+};
+
 } // namespace
 
 TEST(HtmlDecoding, ChoosesTheEncodingAsABrowserDoes)
 {
     const QByteArray eAcuteUtf8("\xC3\xA9");
-    const struct Case {
-        const char *name;
-        QByteArray bytes;
-        QByteArray encoding;
-        QByteArray utf8;
-    } cases[] = {
+    const DecodingCase cases[] = {
         {"UTF-8 BOM is removed", "\xEF\xBB\xBF<p>\xC3\xA9", "UTF-8", "<p>" + eAcuteUtf8},
         {"UTF-8 BOM wins over meta", "\xEF\xBB\xBF<meta charset=windows-1252><p>\xC3\xA9", "UTF-8",
          "<meta charset=windows-1252><p>" + eAcuteUtf8},
@@ -61,12 +63,35 @@ TEST(HtmlDecoding, ChoosesTheEncodingAsABrowserDoes)
          "<meta charset=koi8-r charset=windows-1252>\xD0\xB0"},
         {"empty", QByteArray(), "UTF-8", QByteArray()},
     };
-    for (const Case &c : cases) {
+    for (const DecodingCase &c : cases) {
         SCOPED_TRACE(c.name);
         const join::DecodedText decoded = join::decodeHtmlBytes(c.bytes);
         EXPECT_EQ(decoded.encoding, c.encoding);
         EXPECT_EQ(decoded.utf8.toHex(' ').toStdString(), c.utf8.toHex(' ').toStdString());
         EXPECT_TRUE(join::isValidUtf8(decoded.utf8.constData(), decoded.utf8.size()));
+    }
+}
+
+TEST(HtmlDecoding, StyleSheetsDeclareTheirEncodingWithCharsetAtTheStart)
+{
+    const DecodingCase cases[] = {
+        {"UTF-8 BOM wins over @charset", "\xEF\xBB\xBF@charset \"koi8-r\";\xC3\xA9", "UTF-8", "@charset \"koi8-r\";\xC3\xA9"},
+        {"UTF-16LE BOM", "\xFF\xFE" + utf16Le(u"p{}\u00E9"), "UTF-16LE", "p{}\xC3\xA9"},
+        {"@charset koi8-r", "@charset \"koi8-r\"; p::after { content: \"\xC1\" }", "KOI8-R", "@charset \"koi8-r\"; p::after { content: \"\xD0\xB0\" }"},
+        {"@charset iso-8859-1 means windows-1252", "@charset \"iso-8859-1\";\x80", "windows-1252", "@charset \"iso-8859-1\";\xE2\x82\xAC"},
+        {"@charset utf-16 in ASCII bytes means UTF-8", "@charset \"utf-16\";\xC3\xA9", "UTF-8", "@charset \"utf-16\";\xC3\xA9"},
+        {"single quotes are no declaration", "@charset 'koi8-r';\xC3\xA9", "UTF-8", "@charset 'koi8-r';\xC3\xA9"},
+        {"not at the very start", " @charset \"koi8-r\";\xC3\xA9", "UTF-8", " @charset \"koi8-r\";\xC3\xA9"},
+        {"capital letters are no declaration", "@CHARSET \"koi8-r\";\xE9", "windows-1252", "@CHARSET \"koi8-r\";\xC3\xA9"},
+        {"unknown label", "@charset \"nonsense\";\xE9", "windows-1252", "@charset \"nonsense\";\xC3\xA9"},
+        {"not determined, valid UTF-8", "p::after { content: \"\xC3\xA9\" }", "UTF-8", "p::after { content: \"\xC3\xA9\" }"},
+        {"not determined, Windows-1252 bytes", "p::after { content: \"\x93\" }", "windows-1252", "p::after { content: \"\xE2\x80\x9C\" }"},
+    };
+    for (const DecodingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const join::DecodedText decoded = join::decodeStyleSheetBytes(c.bytes);
+        EXPECT_EQ(decoded.encoding, c.encoding);
+        EXPECT_EQ(decoded.utf8.toHex(' ').toStdString(), c.utf8.toHex(' ').toStdString());
     }
 }
 

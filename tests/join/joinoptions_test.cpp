@@ -4,6 +4,7 @@
 #include "filelist/filelist.h"
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
+#include "join/linkedstylesheet.h"
 #include "join/stylesheetrewrite.h"
 #include "join/urlrebase.h"
 #include "platform/fakeservices.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,105 @@ TEST_F(JoinOptionsTest, KeptStylesFollowRenamedIds)
                                   "<div class=\"folioweld-page\" id=\"folioweld-page-1\" style=\"background: url(#fw1-intro)\">"
                                   "<h2 id=\"fw1-intro\">S</h2><p id=\"solo\">s</p></div>"_qs))
         << result.toStdString();
+}
+
+TEST_F(JoinOptionsTest, LinkedLocalSheetsAreInlinedAndScopedForEachPage)
+{
+    // The sheets sit in another folder than the pages; their URLs and imports
+    // are relative to their own files.
+    write("site/theme/main.css",
+          "@charset \"utf-8\";\n@import \"parts/base.css\";\n@import url(https://example.org/web.css);\n"
+          "@import url('print.css') print;\n@import 'missing.css';\n"
+          "body { background: url(img/bg.png) } h1 { color: teal }\n");
+    write("site/theme/parts/base.css", "@import \"../main.css\";\np { font: 1em url(../fonts/f.woff) } #intro { margin: 0 }");
+    write("site/theme/print.css", "h1 { color: black }");
+    write("site/pages/one.html",
+          "<html><head><link rel=\"stylesheet\" href=\"../theme/main.css\" media=\"screen, print\">"
+          "<link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
+          "<link rel=\"stylesheet\" href=\"nowhere.css\"></head>"
+          "<body><h1 id=\"intro\">One</h1></body></html>");
+    write("site/pages/two.html",
+          "<html><head><link rel=\"stylesheet\" href=\"../theme/main.css\"><link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
+          "<link rel=\"alternate stylesheet\" href=\"../theme/print.css\" title=\"Print\"></head>"
+          "<body><h1 id=\"intro\">Two</h1></body></html>");
+    const QString result =
+        join({QStringLiteral("site/pages/one.html"), QStringLiteral("site/pages/two.html")}, Chosen{.keepStyles = true, .uniqueIds = true});
+    // Each page gets the sheet and its imports in the order they apply: the
+    // cycle back to main.css is dropped, the web import and the missing one stay.
+    const QString sheetOfPage = u"<style%1>%2 p { font: 1em url(../site/theme/fonts/f.woff) } %2 #fw%3-intro { margin: 0 }</style>"
+                                "<style%1>@import url(https://example.org/web.css);\n</style>"
+                                "<style%1>@media print {%2 h1 { color: black }}</style>"
+                                "<style%1>@import '../site/theme/missing.css';\n"
+                                "%2 { background: url(../site/theme/img/bg.png) } %2 h1 { color: teal }\n</style>"_qs;
+    EXPECT_EQ(result,
+              u"<html><head>"_qs + sheetOfPage.arg(u" media=\"screen, print\""_qs, u"#folioweld-page-1"_qs, u"1"_qs)
+                  + u"<link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
+                    "<link rel=\"stylesheet\" href=\"../site/pages/nowhere.css\">"_qs
+                  + sheetOfPage.arg(QString(), u"#folioweld-page-2"_qs, u"2"_qs)
+                  + u"<link rel=\"alternate stylesheet\" href=\"../site/theme/print.css\" title=\"Print\">"
+                    "</head><body>"
+                    "<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"fw1-intro\">One</h1></div>"
+                    "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1 id=\"fw2-intro\">Two</h1></div>"_qs
+                  + s_end);
+}
+
+TEST_F(JoinOptionsTest, LinkedSheetsByFileUrlAndImportsDeeperThanTheLimit)
+{
+    // sheet0.css imports sheet1.css, which imports sheet2.css, ... up to sheet11.css.
+    const int last = join::s_maximumImportDepth + 3;
+    for (int i = 0; i < last; ++i) {
+        write(QStringLiteral("deep/sheet%1.css").arg(i).toUtf8().constData(),
+              QStringLiteral("@import \"sheet%1.css\";\n.s%2 {}").arg(i + 1).arg(i).toUtf8());
+    }
+    write(QStringLiteral("deep/sheet%1.css").arg(last).toUtf8().constData(), QStringLiteral(".s%1 {}").arg(last).toUtf8());
+    const QString fileUrl = QUrl::fromLocalFile(root.filePath(QStringLiteral("deep/sheet0.css"))).toString();
+    write("deep/page.html", "<link rel=\"stylesheet\" href=\"" + fileUrl.toUtf8() + "\"><link rel=\"stylesheet\" href=\"/deep/sheet0.css\"><p>p</p>");
+    const QString result = join({QStringLiteral("deep/page.html")}, Chosen{.keepStyles = true});
+    QString expected = u"<html><head>"_qs;
+    const int deepest = join::s_maximumImportDepth; // the link's sheet is level 0
+    expected += QStringLiteral("<style>@import \"../deep/sheet%1.css\";\n#folioweld-page-1 .s%2 {}</style>").arg(deepest + 1).arg(deepest);
+    for (int i = deepest - 1; i >= 0; --i) {
+        expected += QStringLiteral("<style>#folioweld-page-1 .s%1 {}</style>").arg(i);
+    }
+    expected += u"<link rel=\"stylesheet\" href=\"/deep/sheet0.css\"></head>"_qs; // a path from the root stays as it is
+    EXPECT_TRUE(result.startsWith(expected)) << result.toStdString();
+}
+
+TEST_F(JoinOptionsTest, LinkedSheetsCannotEndTheirStyleElement)
+{
+    write("styles/css/site.css", "p::after { content: \"</style><script>alert(1)</script>\" } /* </STYLE> */ q { color: \uFDD0""0\uFDD1 }");
+    const QString result = join({QStringLiteral("styles/blue.html")}, Chosen{.keepStyles = true});
+    EXPECT_TRUE(result.contains(u"<style>#folioweld-page-1 p::after { content: \"<\\/style><script>alert(1)</script>\" } /* <\\/STYLE> */ "
+                                "#folioweld-page-1 q { color: \uFFFD""0\uFDD1 }</style>"_qs))
+        << result.toStdString();
+    EXPECT_EQ(result.count(u"</style>"_qs), 2); // the page's own <style> and the sheet's
+}
+
+TEST_F(JoinOptionsTest, BodyColoursGoOnTheWrapperBeneathThePageRules)
+{
+    struct Case {
+        const char *name;
+        const char *body;
+        const char *rule; // empty: none
+    } const cases[] = {
+        {"both", "<body bgcolor=\"#fc0\" text=\"Navy\">", ":where(#folioweld-page-1) { background-color: #ffcc00; color: navy; }"},
+        {"hex without #", "<body bgcolor=\"ffffff\">", ":where(#folioweld-page-1) { background-color: #ffffff; }"},
+        {"any text is a colour", "<body text=\"chucknorris\">", ":where(#folioweld-page-1) { color: #c00000; }"},
+        {"leading zeros and two digits", "<body bgcolor=\"#0012345678\">", ":where(#folioweld-page-1) { background-color: #003478; }"},
+        {"long values keep their last eight digits", "<body bgcolor=\"1234567890abcdef1234567890\">",
+         ":where(#folioweld-page-1) { background-color: #23ab45; }"},
+        {"transparent is none", "<body bgcolor=\"transparent\" text=\" \">", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("colours/page.html", QByteArray("<html><head><style>body { color: red }</style></head>") + c.body + "<p>x</p></body></html>");
+        const QString result = join({QStringLiteral("colours/page.html")}, Chosen{.keepStyles = true});
+        const QString rule = *c.rule ? u"<style>"_qs + QString::fromUtf8(c.rule) + u"</style>"_qs : QString();
+        EXPECT_EQ(result,
+                  u"<html><head>"_qs + rule
+                      + u"<style>#folioweld-page-1 { color: red }</style></head><body><div class=\"folioweld-page\" id=\"folioweld-page-1\"><p>x</p></div>"_qs
+                      + s_end);
+    }
 }
 
 TEST_F(JoinOptionsTest, IdsOfOnePageOnlyKeepTheirNames)

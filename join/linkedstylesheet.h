@@ -1,0 +1,47 @@
+// The local style sheets that a page links to, read with the local sheets they
+// import, so that the headless command's --keep-styles can put them into the
+// joined page scoped to that page's content instead of linking them for all.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+namespace folioweld::join {
+
+class UrlRebase;
+
+// Larger sheets are not read: they stay links.
+inline constexpr qint64 s_maximumStyleSheetSize = 4 * 1024 * 1024;
+// Sheets imported deeper than this stay @import rules.
+inline constexpr int s_maximumImportDepth = 8;
+
+// A stretch of a linked sheet's text; the parts of one sheet, in order, hold
+// the rules in the order the browser applies them.
+struct StyleSheetPart {
+    QString path;      // the clean absolute path of the sheet it comes from: its URLs are relative to its folder
+    QStringList media; // the media lists of the @import rules that led to it, outermost first
+    QString css;       // with no @import rule that was followed
+};
+
+// The file that a style sheet's URL names, when it is a local one: a
+// relative-path reference resolved by from (a page or a sheet), or a file: URL.
+// std::nullopt for web addresses, paths from the root and folders.
+std::optional<QString> localStyleSheetPath(const UrlRebase &from, QStringView url);
+
+// The text of the sheet at path, decoded by decodeStyleSheetBytes; std::nullopt
+// when it is not a regular file, is larger than s_maximumStyleSheetSize or
+// cannot be read. Never throws.
+std::optional<QString> readStyleSheet(const QString &path);
+
+// The sheet at path (clean and absolute) with the local sheets it imports in
+// their place, as parts. An import that cannot be read, lies deeper than
+// s_maximumImportDepth, or carries layer() or supports() stays in the text as
+// an @import rule; one that would import a sheet into itself is dropped, as
+// browsers ignore it. std::nullopt when the sheet itself cannot be read.
+std::optional<QList<StyleSheetPart>> readLinkedStyleSheet(const QString &path);
+
+} // namespace folioweld::join
