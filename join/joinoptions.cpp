@@ -188,6 +188,7 @@ struct JoinOptions::Private {
     QList<std::pair<int, QString>> entries; // the table of contents: position, title
     QString headStyles;
     QSet<QString> linkedSheets;
+    QHash<QString, std::optional<QList<StyleSheetPart>>> sheetsRead; // clean absolute path -> its parts
 };
 
 // The rewriting of one page's attributes and style sheets.
@@ -384,7 +385,14 @@ void JoinOptions::Private::keepStyles(const QList<PageStyle> &styles, int positi
 void JoinOptions::Private::keepLinkedSheet(const PageStyle &link, const QString &scope, PageRewriting &rewriting)
 {
     const std::optional<QString> path = link.href.isNull() ? std::nullopt : localStyleSheetPath(rebase, link.href);
-    const std::optional<QList<StyleSheetPart>> parts = path ? readLinkedStyleSheet(*path) : std::nullopt;
+    std::optional<QList<StyleSheetPart>> parts;
+    if (path) {
+        auto read = sheetsRead.constFind(*path);
+        if (read == sheetsRead.constEnd()) { // pages of one site share their sheets: each is read once a run
+            read = sheetsRead.insert(*path, readLinkedStyleSheet(*path));
+        }
+        parts = *read;
+    }
     if (!parts) {
         if (!linkedSheets.contains(link.linkMarkup)) {
             linkedSheets.insert(link.linkMarkup);
@@ -503,6 +511,7 @@ void JoinOptions::Private::forgetRun()
     entries.clear();
     headStyles.clear();
     linkedSheets.clear();
+    sheetsRead.clear();
 }
 
 QString JoinOptions::pageId(int position)
