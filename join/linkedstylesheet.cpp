@@ -28,6 +28,11 @@ bool takesOnlyMedia(const QString &conditions)
 class ImportReader
 {
 public:
+    explicit ImportReader(qsizetype linkedSize)
+        : m_total(linkedSize)
+    {
+    }
+
     QList<StyleSheetPart> parts;
 
     void read(const QString &path, const QString &css, const QStringList &media)
@@ -54,9 +59,10 @@ public:
                 continue;
             }
             const std::optional<QString> imported = readStyleSheet(*target);
-            if (!imported) {
+            if (!imported || m_total + imported->size() > s_maximumStyleSheetSize) {
                 continue;
             }
+            m_total += imported->size();
             append(path, media, QStringView(css).mid(partStart, import.start - partStart));
             partStart = import.end;
             read(*target, *imported, import.conditions.isEmpty() ? media : media + QStringList{import.conditions});
@@ -77,6 +83,9 @@ private:
     }
 
     QStringList m_chain; // the sheets being read, the outermost first
+    // All the text read for one link: a sheet that imports another twice, which
+    // imports another twice, ... grows as fast as it nests.
+    qsizetype m_total;
 };
 
 } // namespace
@@ -127,7 +136,7 @@ std::optional<QList<StyleSheetPart>> readLinkedStyleSheet(const QString &path)
     if (!css) {
         return std::nullopt;
     }
-    ImportReader reader;
+    ImportReader reader(css->size());
     reader.read(path, *css, {});
     return reader.parts;
 }

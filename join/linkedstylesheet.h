@@ -14,7 +14,8 @@ namespace folioweld::join {
 
 class UrlRebase;
 
-// Larger sheets are not read: they stay links.
+// Larger sheets are not read: they stay links. The sheets one link imports
+// are followed while all their text together stays within it too.
 inline constexpr qint64 s_maximumStyleSheetSize = 4 * 1024 * 1024;
 // Sheets imported deeper than this stay @import rules.
 inline constexpr int s_maximumImportDepth = 8;
@@ -39,7 +40,8 @@ std::optional<QString> readStyleSheet(const QString &path);
 
 // The sheet at path (clean and absolute) with the local sheets it imports in
 // their place, as parts. An import that cannot be read, lies deeper than
-// s_maximumImportDepth, or carries layer() or supports() stays in the text as
+// s_maximumImportDepth, would take the text read beyond s_maximumStyleSheetSize,
+// or carries layer() or supports() stays in the text as
 // an @import rule; one that would import a sheet into itself is dropped, as
 // browsers ignore it. std::nullopt when the sheet itself cannot be read.
 std::optional<QList<StyleSheetPart>> readLinkedStyleSheet(const QString &path);
