@@ -121,7 +121,8 @@ TEST_F(HeadlessOptionsTest, OptionsCombineWithAFolderItemAndTheList)
 
 // Opens the result in chromium with a checking script added to a copy of it
 // (the result itself has none): which pictures loaded, which in-page links
-// lead to an element, and the colour each page's heading got.
+// lead to an element, the colour each page's heading got and the background
+// of each page's wrapper.
 class JoinedPageInBrowser : public HeadlessOptionsTest
 {
 protected:
@@ -148,6 +149,7 @@ protected:
                 "  for (const link of document.querySelectorAll('a[href^=\"#\"]'))"
                 "    facts.anchors[link.id || link.getAttribute('href')] = !!document.getElementById(decodeURIComponent(link.hash.slice(1)));"
                 "  for (const heading of document.querySelectorAll('h1')) facts.colours.push(getComputedStyle(heading).color);"
+                "  facts.backgrounds = [...document.querySelectorAll('.folioweld-page')].map(page => getComputedStyle(page).backgroundColor);"
                 "  const out = document.createElement('pre'); out.id = 'facts'; out.textContent = JSON.stringify(facts);"
                 "  document.body.append(out);"
                 "});</script>";
@@ -214,4 +216,25 @@ TEST_F(JoinedPageInBrowser, PageBreaksPrintEachFileAndTheContentsOnTheirOwnPages
     EXPECT_EQ(printedPages(), 1);
     ASSERT_EQ(joinWith({QStringLiteral("--page-breaks"), QStringLiteral("--toc")}).status, 0);
     EXPECT_EQ(printedPages(), 3);
+}
+
+TEST_F(JoinedPageInBrowser, LinkedSheetAndBodyColoursStayWithTheirPage)
+{
+    skipWithoutChromium();
+    // Red's text colour comes from its body, its background from its own rule,
+    // which beats bgcolor; blue's heading colour from a linked sheet elsewhere,
+    // through an @import, which must not reach red's heading.
+    write(QStringLiteral("in/red/page.html"),
+          "<html><head><style>body { background-color: rgb(1, 2, 3) }</style></head>"
+          "<body bgcolor=\"#ff0000\" text=\"#008000\"><h1 id=\"top\">Red</h1></body></html>");
+    write(QStringLiteral("theme/blue.css"), "@import \"parts/heading.css\";\n");
+    write(QStringLiteral("theme/parts/heading.css"), "h1 { color: rgb(0, 0, 200) }");
+    write(QStringLiteral("in/blue/page.html"),
+          "<html><head><link rel=\"stylesheet\" href=\"../../theme/blue.css\"></head>"
+          "<body bgcolor=\"0000ff\"><h1 id=\"top\">Blue</h1></body></html>");
+    ASSERT_EQ(joinWith({QStringLiteral("--keep-styles")}).status, 0);
+    const QJsonObject facts = renderedFacts();
+    const QString shown = QString::fromUtf8(QJsonDocument(facts).toJson());
+    EXPECT_EQ(facts[u"colours"_qs].toArray(), QJsonArray({u"rgb(0, 128, 0)"_qs, u"rgb(0, 0, 200)"_qs})) << shown.toStdString();
+    EXPECT_EQ(facts[u"backgrounds"_qs].toArray(), QJsonArray({u"rgb(1, 2, 3)"_qs, u"rgb(0, 0, 255)"_qs})) << shown.toStdString();
 }
