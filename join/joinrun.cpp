@@ -203,19 +203,20 @@ void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
                  throw app::Failure(QStringLiteral("The file %1 did not finish loading in time and is not joined.").arg(path));
              }
          }},
-        {214, [&] {
-             const QString markup = bodyMarkup(path, position, loader.Document());
-             m_parts.WebBrowser1.Document().body().insertAdjacentHTML(s_beforeEnd, markup);
-         }},
+        {214, [&] { appendBody(path, position, loader.Document()); }},
     });
 }
 
-QString JoinRun::bodyMarkup(const QString &path, int position, HtmlDocument &page)
+void JoinRun::appendBody(const QString &path, int position, HtmlDocument &page)
 {
+    HtmlDocument &result = m_parts.WebBrowser1.Document();
     if (m_parts.shaping) {
-        return m_parts.shaping->pageMarkup(path, position, m_parts.list.Count(), page);
+        result.body().insertAdjacentHTML(s_beforeEnd, m_parts.shaping->pageMarkup(path, position, m_parts.list.Count(), page));
+        return;
     }
-    return page.body().InnerHTML();
+    // body().insertAdjacentHTML("beforeEnd", body().InnerHTML()) in the engine's
+    // own UTF-8, without turning every page into UTF-16 and back.
+    result.appendToBody(page.bodyMarkup());
 }
 
 QString JoinRun::finishedPage(WebBrowser &result)

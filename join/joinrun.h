@@ -66,7 +66,7 @@ private:
     void joinThroughWordProcessor(app::Trap &trap, const QString &outputPath);
     void joinThroughEngine(app::Trap &trap, const QString &outputPath);
     void appendFile(app::Trap &trap, int position, int &waitBudget);
-    QString bodyMarkup(const QString &path, int position, HtmlDocument &page);
+    void appendBody(const QString &path, int position, HtmlDocument &page);
     QString finishedPage(WebBrowser &result);
     void showBusy();
     void inform(const QString &text, JoinOutcome outcome);
