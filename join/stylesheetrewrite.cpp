@@ -333,6 +333,25 @@ QString prefixIds(QStringView s, const StyleSheetRewrite &rewrite)
     return out;
 }
 
+// Steps over one character of a selector, or over a whole string or escape,
+// keeping count of the brackets open; returns where the next one starts.
+qsizetype stepOver(QStringView s, qsizetype i, int &depth)
+{
+    const QChar c = s[i];
+    if (c == u'"' || c == u'\'') {
+        return skipString(s, i);
+    }
+    if (c == u'\\') {
+        return i + 2;
+    }
+    if (c == u'(' || c == u'[') {
+        ++depth;
+    } else if ((c == u')' || c == u']') && depth > 0) {
+        --depth;
+    }
+    return i + 1;
+}
+
 // The top-level pieces of a selector list, split at commas.
 QList<QStringView> splitTopLevel(QStringView s, QChar separator)
 {
@@ -341,24 +360,11 @@ QList<QStringView> splitTopLevel(QStringView s, QChar separator)
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < s.size()) {
-        const QChar c = s[i];
-        if (c == u'"' || c == u'\'') {
-            i = skipString(s, i);
-            continue;
-        }
-        if (c == u'\\') {
-            i += 2;
-            continue;
-        }
-        if (c == u'(' || c == u'[') {
-            ++depth;
-        } else if ((c == u')' || c == u']') && depth > 0) {
-            --depth;
-        } else if (c == separator && depth == 0) {
+        if (s[i] == separator && depth == 0) {
             parts.append(s.mid(start, i - start));
             start = i + 1;
         }
-        ++i;
+        i = stepOver(s, i, depth);
     }
     parts.append(s.mid(start));
     return parts;
@@ -392,20 +398,7 @@ QList<Compound> compoundsOf(QStringView s)
         if (start < 0) {
             start = i;
         }
-        if (c == u'"' || c == u'\'') {
-            i = skipString(s, i);
-            continue;
-        }
-        if (c == u'\\') {
-            i += 2;
-            continue;
-        }
-        if (c == u'(' || c == u'[') {
-            ++depth;
-        } else if ((c == u')' || c == u']') && depth > 0) {
-            --depth;
-        }
-        ++i;
+        i = stepOver(s, i, depth);
     }
     close(s.size());
     return compounds;
