@@ -1,6 +1,7 @@
 // Runs the real folioweld executable in a folder of its own, as users run it.
 #pragma once
 
+#include "tests/testfiles.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,10 +25,7 @@ protected:
 
     void write(const QString &name, const QByteArray &content)
     {
-        QDir(dir.path()).mkpath(QFileInfo(name).path());
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        writeTestFile(dir.filePath(name), content);
     }
     Run folioweld(const QStringList &arguments)
     {

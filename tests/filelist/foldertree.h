@@ -1,6 +1,7 @@
 // A small real folder tree in a temporary folder, for the tests of the walk.
 #pragma once
 
+#include "tests/testfiles.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,11 +37,7 @@ public:
 
     QString file(const QString &relative, const QByteArray &content = "<p>x</p>") const
     {
-        QDir().mkpath(QFileInfo(path(relative)).path());
-        QFile file(path(relative));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(relative);
-        file.write(content);
-        return path(relative);
+        return fixtures::writeTestFile(path(relative), content);
     }
 
     void link(const QString &target, const QString &relative) const

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include "tests/testfiles.h"
 
 using namespace folioweld;
 using Chosen = join::JoinOptions::Chosen;
@@ -66,11 +67,7 @@ protected:
 
     void write(const char *name, const QByteArray &content)
     {
-        const QString path = root.filePath(QLatin1String(name));
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        fixtures::writeTestFile(root.filePath(QLatin1String(name)), content);
     }
 
     // The result of joining the files (relative to the fixture) with the

@@ -8,6 +8,7 @@
 #include "join/webbrowser.h"
 #include "join/wordsteps.h"
 #include "platform/fakeservices.h"
+#include "tests/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,12 +39,7 @@ protected:
 
     QString writeInput(const QString &name, const QByteArray &content)
     {
-        const QString path = input.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
+        return fixtures::writeTestFile(input.filePath(name), content);
     }
     QString addInput(const QString &name, const QByteArray &content)
     {

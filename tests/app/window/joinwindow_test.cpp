@@ -1,6 +1,7 @@
 // "Start Joining", "Add All HTML File(s) In Folder", "Load Sample/Example Files"
 // and drops, driven through the real Form1.
 #include "form1fixture.h"
+#include "tests/testfiles.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,12 +24,7 @@ protected:
     }
     QString write(const QString &name, const QByteArray &content)
     {
-        const QString path = input.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
+        return fixtures::writeTestFile(input.filePath(name), content);
     }
     QByteArray joined()
     {
