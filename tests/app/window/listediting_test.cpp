@@ -31,8 +31,7 @@ protected:
     int lastFullyVisiblePosition()
     {
         int position = topPosition();
-        while (position < window->fileList().Count()
-               && list()->visualRect(window->fileList().index(position)).bottom() < viewport()->height()) {
+        while (position < window->fileList().Count() && list()->visualRect(window->fileList().index(position)).bottom() < viewport()->height()) {
             ++position;
         }
         return position;
@@ -256,7 +255,7 @@ TEST_F(ListEditing, ExchangeScrollsTheNeighbourIntoViewOnlyOutsideScreenRows305T
     fillNumbered(40);
     const struct {
         int screenRow;
-        int atTheTop;    // scroll steps after an exchange with the top row
+        int atTheTop; // scroll steps after an exchange with the top row
         int atTheBottom; // and with the last fully visible row
     } cases[] = {{304, -1, 0}, {305, 0, 0}, {364, 0, 0}, {365, 0, 1}};
     for (const auto &c : cases) {
