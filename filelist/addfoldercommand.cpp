@@ -3,11 +3,11 @@
 #include "filelist.h"
 #include "folderwalk.h"
 
-#include "app/context.h"
-#include "app/mousepointer.h"
-#include "app/paths.h"
-#include "app/settings.h"
-#include "app/trap.h"
+#include "app/core/paths.h"
+#include "app/shell/context.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/settings.h"
+#include "app/shell/trap.h"
 #include "platform/folderdialog.h"
 #include "platform/inputbox.h"
 

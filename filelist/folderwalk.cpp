@@ -1,10 +1,10 @@
 #include "folderwalk.h"
 
-#include "app/failure.h"
-#include "app/paths.h"
-#include "app/trap.h"
+#include "app/core/eventloop.h"
+#include "app/core/failure.h"
+#include "app/core/paths.h"
+#include "app/shell/trap.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -168,7 +168,7 @@ public:
                 {156,
                     [&] {
                         if (exists) {
-                            yieldToEventLoop();
+                            app::yieldOnce();
                         }
                     }},
                 {160,
@@ -217,7 +217,7 @@ private:
                     }
                 }},
             {112, absorbed([&] { rememberFolder(folderBytes); })},
-            {114, absorbed([&] { yieldToEventLoop(); })},
+            {114, absorbed([&] { app::yieldOnce(); })},
             {116, [&] { innerHandling = true; }}, // Linux refuses no folder by its attributes
             {118, absorbed([&] { appendSubfolders(folder, folderBytes, found); })},
             {148,
@@ -246,7 +246,7 @@ private:
             if (!isNewSubfolder(entry, path)) {
                 continue;
             }
-            yieldToEventLoop();
+            app::yieldOnce();
             found.append(folder + entry.name + QLatin1Char('/'));
         }
     }
@@ -400,13 +400,6 @@ bool IsSkippedName(const QString &name)
 QString FilePathIn(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
-}
-
-void yieldToEventLoop()
-{
-    if (QCoreApplication::instance()) {
-        QCoreApplication::processEvents();
-    }
 }
 
 } // namespace folioweld::filelist

@@ -3,9 +3,9 @@
 #include "filelist.h"
 #include "listcontrol.h"
 
-#include "app/context.h"
-#include "app/mousepointer.h"
-#include "app/trap.h"
+#include "app/shell/context.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/trap.h"
 #include "platform/pointerposition.h"
 
 namespace folioweld::filelist {

@@ -1,18 +1,19 @@
 #include "joinrun.h"
 
-#include "app/failure.h"
-#include "app/mousepointer.h"
-#include "app/paths.h"
-#include "app/trap.h"
+#include "app/core/eventloop.h"
+#include "app/core/failure.h"
+#include "app/core/paths.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/trap.h"
 #include "filelist/filelist.h"
+#include "join/engine/webbrowser.h"
 #include "joinshaping.h"
 #include "platform/messagebox.h"
 #include "textstorage.h"
-#include "webbrowser.h"
 #include "wordsteps.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -49,11 +50,6 @@ void waitForCompletion(WebBrowser &browser, int &waitBudget)
 QString repairAboutSources(QString html)
 {
     return std::move(html.replace(s_spoiledSource, s_repairedSource, Qt::CaseInsensitive)); // in place: the text can be large
-}
-
-void yieldOnce()
-{
-    QCoreApplication::processEvents();
 }
 
 void waitPass()
@@ -150,7 +146,7 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
         QString path;
         bool marked = true;
         trap.run({
-            {120, [&] { yieldOnce(); }},
+            {120, [&] { app::yieldOnce(); }},
             {122, [&] { path = m_parts.list.Text(i); }},
             {124, [&] { marked = IsWordDocument(path); }},
             {126,
@@ -174,7 +170,7 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
             {134, [&] { path = m_parts.list.Text(i); }},
             {136, [&] { Q_EMIT progressValueChanged(double(i) / m_parts.list.Count() * 100); }},
             {138, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
-            {140, [&] { yieldOnce(); }},
+            {140, [&] { app::yieldOnce(); }},
             {142, [&] { showBusy(); }},
             {144, [&] { m_parts.word.CopyWordDocument(path); }},
             {146, [&] { showBusy(); }},
@@ -247,7 +243,7 @@ void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
         {192, [&] { path = m_parts.list.Text(position); }},
         {194, [&] { Q_EMIT progressValueChanged(double(position) / m_parts.list.Count() * 100); }},
         {196, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
-        {198, [&] { yieldOnce(); }},
+        {198, [&] { app::yieldOnce(); }},
         {200, [&] { showBusy(); }},
         {202, [&] { loader.Navigate2(path); }},
         {204, [&] { waitForCompletion(loader, waitBudget); }},

@@ -1,9 +1,10 @@
 #include "outputfolder.h"
 
-#include "app/context.h"
-#include "app/failure.h"
-#include "app/settings.h"
-#include "app/trap.h"
+#include "app/core/failure.h"
+#include "app/shell/browseforfolder.h"
+#include "app/shell/context.h"
+#include "app/shell/settings.h"
+#include "app/shell/trap.h"
 #include "platform/desktop.h"
 #include "platform/folderdialog.h"
 
@@ -13,11 +14,6 @@ namespace {
 const QChar s_separator = QLatin1Char('/');
 
 } // namespace
-
-QString BrowseForFolder(platform::FolderDialog &dialog, const QString &prompt, const QString &initialFolder)
-{
-    return dialog.pickFolder(prompt, initialFolder);
-}
 
 QString defaultOutputFolder(platform::Desktop &desktop)
 {
@@ -62,7 +58,7 @@ void OutputFolder::PushButton12_Click()
         {100,
             [&] {
                 const QString lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderDotKey), QString());
-                folder = BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), lastFolder);
+                folder = app::BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), lastFolder);
             }},
         {102, [&] { cancelled = folder.isEmpty(); }},
         {102,

@@ -1,8 +1,8 @@
 #include "mainwindow.h"
 
-#include "app/apptitle.h"
-#include "app/paths.h"
-#include "app/trap.h"
+#include "app/core/paths.h"
+#include "app/shell/apptitle.h"
+#include "app/shell/trap.h"
 #include "filelist/addfilescommand.h"
 #include "filelist/addfoldercommand.h"
 #include "filelist/droppedfiles.h"

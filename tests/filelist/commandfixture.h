@@ -2,10 +2,10 @@
 // settings store in a temporary folder, the error box, the pointer and a list.
 #pragma once
 
-#include "app/context.h"
-#include "app/errorbox.h"
-#include "app/mousepointer.h"
-#include "app/settings.h"
+#include "app/shell/context.h"
+#include "app/shell/errorbox.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/settings.h"
 #include "filelist/filelist.h"
 #include "platform/fakeservices.h"
 

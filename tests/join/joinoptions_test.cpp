@@ -1,12 +1,12 @@
-#include "app/errorbox.h"
-#include "app/mousepointer.h"
-#include "app/settings.h"
+#include "app/shell/errorbox.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/settings.h"
 #include "filelist/filelist.h"
+#include "join/engine/linkedstylesheet.h"
+#include "join/engine/stylesheetrewrite.h"
+#include "join/engine/urlrebase.h"
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
-#include "join/linkedstylesheet.h"
-#include "join/stylesheetrewrite.h"
-#include "join/urlrebase.h"
 #include "platform/fakeservices.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "tests/testfiles.h"
+#include "../testfiles.h"
 #include <gtest/gtest.h>
 
 using namespace folioweld;

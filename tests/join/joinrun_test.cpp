@@ -1,14 +1,14 @@
-#include "app/errorbox.h"
-#include "app/mousepointer.h"
-#include "app/settings.h"
+#include "../testfiles.h"
+#include "app/shell/errorbox.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/settings.h"
 #include "filelist/filelist.h"
+#include "join/engine/webbrowser.h"
 #include "join/htmlwordprocessor.h"
 #include "join/joinrun.h"
 #include "join/textstorage.h"
-#include "join/webbrowser.h"
 #include "join/wordsteps.h"
 #include "platform/fakeservices.h"
-#include "tests/testfiles.h"
 
 #include <QDir>
 #include <QFile>

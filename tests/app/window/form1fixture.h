@@ -2,7 +2,7 @@
 // and output-folder tests drive it by.
 #pragma once
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/window/listview.h"
 #include "app/window/mainwindow.h"
 #include "platform/fakeservices.h"
