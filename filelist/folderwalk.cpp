@@ -165,18 +165,8 @@ public:
             bool exists = true;
             m_trap.run({
                 {154, [&] { exists = app::FolderExists(folder); }},
-                {156,
-                    [&] {
-                        if (exists) {
-                            app::yieldOnce();
-                        }
-                    }},
-                {160,
-                    [&] {
-                        if (exists) {
-                            folders.append(folder);
-                        }
-                    }},
+                {156, [&] { return exists; }, [&] { app::yieldOnce(); }},
+                {160, [&] { return exists; }, [&] { folders.append(folder); }},
             });
         }
     }
@@ -204,28 +194,13 @@ private:
         };
         const QByteArray folderBytes = QFile::encodeName(folder);
         m_trap.run({
-            {108,
-                [&] {
-                    if (!app::FolderExists(folder)) {
-                        m_trap.goTo(148);
-                    }
-                }},
-            {110,
-                [&] {
-                    if (folderBytes.size() >= s_pathLimit) {
-                        m_trap.goTo(148);
-                    }
-                }},
+            {108, [&] { return !app::FolderExists(folder); }, [&] { m_trap.goTo(148); }},
+            {110, [&] { return folderBytes.size() >= s_pathLimit; }, [&] { m_trap.goTo(148); }},
             {112, absorbed([&] { rememberFolder(folderBytes); })},
             {114, absorbed([&] { app::yieldOnce(); })},
             {116, [&] { innerHandling = true; }}, // Linux refuses no folder by its attributes
             {118, absorbed([&] { appendSubfolders(folder, folderBytes, found); })},
-            {148,
-                [&] {
-                    if (dropped) {
-                        removeFirst(level, folder);
-                    }
-                }},
+            {148, [&] { return dropped; }, [&] { removeFirst(level, folder); }},
         });
         return dropped;
     }
@@ -335,12 +310,7 @@ void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &er
     trap.run({
         {104, [&] { found.clear(); }},
         {106, [&] { found = walk.firstPass(folders); }},
-        {150,
-            [&] {
-                if (recurse && !found.isEmpty()) {
-                    walk.deeperLevels(found);
-                }
-            }},
+        {150, [&] { return recurse && !found.isEmpty(); }, [&] { walk.deeperLevels(found); }},
         {152, [&] { walk.secondPass(found, folders); }},
     });
 }

@@ -65,6 +65,8 @@ private:
     void findWordDocument(app::Trap &trap, bool &wordFlag);
     void joinThroughWordProcessor(app::Trap &trap, const QString &outputPath);
     void joinThroughEngine(app::Trap &trap, const QString &outputPath);
+    // Both engine instances emptied and waited for; answers whether both are ready.
+    bool emptyBothDocuments(app::Trap &trap, int &waitBudget);
     void appendFile(app::Trap &trap, int position, int &waitBudget);
     void appendBody(const QString &path, int position, HtmlDocument &page);
     QString finishedPage(WebBrowser &result);

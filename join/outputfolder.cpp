@@ -52,7 +52,6 @@ void OutputFolder::PushButton12_Click()
 {
     app::Trap trap(m_context.errorBox, QLatin1String(s_browseLocation));
     QString folder;
-    bool cancelled = true; // a failing test still runs what it governs
     bool lacksSeparator = true;
     trap.run({
         {100,
@@ -60,27 +59,10 @@ void OutputFolder::PushButton12_Click()
                 const QString lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderDotKey), QString());
                 folder = app::BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), lastFolder);
             }},
-        {102, [&] { cancelled = folder.isEmpty(); }},
-        {102,
-            [&] {
-                if (cancelled) {
-                    trap.stop();
-                }
-            }},
+        {102, [&] { return folder.isEmpty(); }, [&] { trap.stop(); }},
         {104, [&] { m_context.settings.SaveSetting(QLatin1String(s_lastFolderDotKey), folder); }},
-        {104, [&] { lacksSeparator = !folder.endsWith(s_separator); }},
-        {106,
-            [&] {
-                if (lacksSeparator) {
-                    m_box.setText(folder + s_separator);
-                }
-            }},
-        {108,
-            [&] {
-                if (!lacksSeparator) {
-                    m_box.setText(folder);
-                }
-            }}, // "/" already ends with one
+        {104, [&] { lacksSeparator = !folder.endsWith(s_separator); }}, {106, [&] { return lacksSeparator; }, [&] { m_box.setText(folder + s_separator); }},
+        {108, [&] { return !lacksSeparator; }, [&] { m_box.setText(folder); }}, // "/" already ends with one
     });
 }
 

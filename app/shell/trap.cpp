@@ -7,6 +7,20 @@
 
 namespace folioweld::app {
 
+Step::Step(int line, std::function<void()> statement)
+    : line(line)
+    , action(std::move(statement))
+{
+}
+
+Step::Step(int line, std::function<bool()> test, std::function<void()> action, WhenTestFails whenTestFails)
+    : line(line)
+    , test(std::move(test))
+    , action(std::move(action))
+    , whenTestFails(whenTestFails)
+{
+}
+
 Trap::Trap(ErrorBox &errorBox, QString location)
     : m_errorBox(errorBox)
     , m_location(std::move(location))
@@ -23,11 +37,8 @@ void Trap::run(std::initializer_list<Step> steps)
         ++row;
         if (m_target) {
             const int line = *m_target;
-            row = std::find_if(steps.begin(), steps.end(), [line](const Step &step) { return step.line == line; });
-            if (row == steps.end()) {
-                break; // the table around this one knows the line
-            }
             m_target.reset();
+            row = std::find_if(steps.begin(), steps.end(), [line](const Step &step) { return step.line == line; });
         }
     }
     m_line = enclosingLine;
@@ -56,8 +67,28 @@ void Trap::setInterceptor(std::function<bool(const Failure &)> interceptor)
 void Trap::runRow(const Step &step)
 {
     m_line = step.line;
+    if (!step.test) {
+        attempt(step.action);
+        return;
+    }
+    bool governs = false;
+    if (!attempt([&] { governs = step.test(); })) {
+        // A trapped procedure resumes with the statement after the failing one,
+        // which is the first statement inside the If: a failed test runs the
+        // action, unless the row says that would do harm.
+        governs = step.whenTestFails == WhenTestFails::RunAction && !m_stopped;
+    }
+    if (governs) {
+        attempt(step.action);
+    }
+}
+
+// Runs statement; a failure fires the trap. Answers whether it succeeded.
+bool Trap::attempt(const std::function<void()> &statement)
+{
     try {
-        step.statement();
+        statement();
+        return true;
     } catch (const Failure &failure) {
         fire(failure);
     } catch (const std::bad_alloc &) {
@@ -65,6 +96,7 @@ void Trap::runRow(const Step &step)
     } catch (const std::exception &error) {
         fire(Failure(QString::fromLocal8Bit(error.what())));
     }
+    return false;
 }
 
 void Trap::fire(const Failure &failure)

@@ -67,19 +67,52 @@ TEST_F(TrapTest, FailingStepShowsItsLineAndTheNextStepRuns)
 
 TEST_F(TrapTest, FailingDecisionRunsTheStatementItGoverns)
 {
-    bool notBusy = true; // the value that runs the action
     bool cleared = false;
     trap.run({
-        {100, [&] { notBusy = [&]() -> bool { fail("Object required"); }(); }},
-        {100,
-            [&] {
-                if (notBusy) {
-                    cleared = true;
-                }
-            }},
+        {100, [&]() -> bool { fail("Object required"); }, [&] { cleared = true; }},
     });
     EXPECT_TRUE(cleared);
     EXPECT_EQ(boxes(), QStringList({boxFor("Object required", 100)}));
+}
+
+TEST_F(TrapTest, DecisionRunsItsActionOnTrueAndOnAFailedTestUnlessTheRowSkipsIt)
+{
+    struct Case {
+        const char *name;
+        std::function<bool()> test;
+        app::WhenTestFails whenTestFails;
+        bool actionRuns;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"true", [] { return true; }, app::WhenTestFails::RunAction, true, 0},
+        {"false", [] { return false; }, app::WhenTestFails::RunAction, false, 0},
+        {"false, skipping", [] { return false; }, app::WhenTestFails::SkipAction, false, 0},
+        {"true, skipping", [] { return true; }, app::WhenTestFails::SkipAction, true, 0},
+        {"failed, skipping", []() -> bool { fail("Object required"); }, app::WhenTestFails::SkipAction, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.shown.clear();
+        bool ran = false;
+        trap.run({
+            {124, c.test, [&] { ran = true; }, c.whenTestFails},
+            {126, [&] { trail.append(QStringLiteral("126")); }},
+        });
+        EXPECT_EQ(ran, c.actionRuns);
+        EXPECT_EQ(messages.shown.size(), c.boxes);
+    }
+    EXPECT_EQ(trail.size(), 5); // the next row runs every time
+}
+
+TEST_F(TrapTest, FailingActionShowsTheDecisionsLine)
+{
+    trap.run({
+        {150, [] { return true; }, [&] { fail("Disk full"); }},
+        {152, [&] { trail.append(QStringLiteral("152")); }},
+    });
+    EXPECT_EQ(boxes(), QStringList({boxFor("Disk full", 150)}));
+    EXPECT_EQ(trail, QStringList({QStringLiteral("152")}));
 }
 
 TEST_F(TrapTest, CalleeFailureIsReportedWithTheCallingLine)
@@ -130,6 +163,21 @@ TEST_F(TrapTest, StopEndsEveryTableAndGoToJumpsAhead)
     });
     EXPECT_EQ(trail, QStringList({QStringLiteral("250")}));
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(TrapTest, GoToStaysInItsOwnTable)
+{
+    // A line the running table does not hold ends that table; the table
+    // around it goes on with its own next row.
+    trap.run({
+        {190,
+            [&] {
+                trap.run({{200, [&] { trap.goTo(236); }}, {202, [&] { trail.append(QStringLiteral("202")); }}});
+            }},
+        {226, [&] { trail.append(QStringLiteral("226")); }},
+        {236, [&] { trail.append(QStringLiteral("236")); }},
+    });
+    EXPECT_EQ(trail, QStringList({QStringLiteral("226"), QStringLiteral("236")}));
 }
 
 TEST_F(TrapTest, InterceptedFailureShowsNoBoxAndEndsTheProcedure)
