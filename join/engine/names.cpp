@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace folioweld::engine {
 
@@ -17,13 +18,39 @@ static_assert(std::is_sorted(s_knownNames.begin(), s_knownNames.end()), "the kno
 
 } // namespace
 
+namespace {
+
+// For each first byte, the range of the table's names that start with it.
+struct FirstByteRanges {
+    std::array<std::uint8_t, 257> begin{};
+    constexpr FirstByteRanges()
+    {
+        std::size_t index = 0;
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            begin[byte] = static_cast<std::uint8_t>(index);
+            while (index < s_knownNames.size() && static_cast<unsigned char>(s_knownNames[index][0]) == byte) {
+                ++index;
+            }
+        }
+        begin[256] = static_cast<std::uint8_t>(index);
+    }
+};
+constexpr FirstByteRanges s_ranges;
+
+} // namespace
+
 Tag knownTag(std::string_view name)
 {
-    const auto found = std::lower_bound(s_knownNames.begin(), s_knownNames.end(), name);
-    if (found == s_knownNames.end() || *found != name) {
+    if (name.empty()) {
         return Tag::KnownCount;
     }
-    return static_cast<Tag>(found - s_knownNames.begin());
+    const auto first = static_cast<unsigned char>(name[0]);
+    for (std::size_t index = s_ranges.begin[first]; index < s_ranges.begin[first + 1]; ++index) {
+        if (s_knownNames[index] == name) {
+            return static_cast<Tag>(index);
+        }
+    }
+    return Tag::KnownCount;
 }
 
 std::string_view knownTagName(Tag tag)

@@ -96,28 +96,53 @@ Node *deepClone(Document &document, const Node *node)
     return clone;
 }
 
-} // namespace
-
-void refreshSelectedContent(Document &document, const Node *closed)
+void copyOptionInto(Document &document, const Node *option, Node *selectedContent)
 {
-    const Node *select = closed->isHtml(Tag::Select) ? closed : nearestSelect(closed);
-    if (select == nullptr) {
-        return;
-    }
-    const Node *option = selectedOption(select);
-    if (option == nullptr || (closed->isHtml(Tag::Option) && option != closed)) {
-        return;
-    }
-    Node *selectedContent = selectedContentOf(select);
-    if (selectedContent == nullptr) {
-        return;
-    }
     while (selectedContent->firstChild != nullptr) {
         document.remove(selectedContent->firstChild);
+    }
+    if (option == nullptr) {
+        return;
     }
     for (const Node *child = option->firstChild; child != nullptr; child = child->nextSibling) {
         if (Node *clone = deepClone(document, child)) {
             document.appendChild(selectedContent, clone);
+        }
+    }
+}
+
+} // namespace
+
+void fillSelectedContent(Document &document, Node *selectedContent)
+{
+    const Node *select = nearestSelect(selectedContent);
+    if (select == nullptr || selectedContentOf(select) != selectedContent) {
+        return;
+    }
+    if (const Node *option = selectedOption(select)) {
+        copyOptionInto(document, option, selectedContent);
+    }
+}
+
+void refreshSelectedContent(Document &document, const Node *closedOption)
+{
+    const Node *select = nearestSelect(closedOption);
+    if (select == nullptr || selectedOption(select) != closedOption) {
+        return;
+    }
+    if (Node *selectedContent = selectedContentOf(select)) {
+        copyOptionInto(document, closedOption, selectedContent);
+    }
+}
+
+void refreshSelectedContents(Document &document, const Node *root)
+{
+    for (const Node *node = root->firstChild; node != nullptr; node = nextInTree(node, root, false)) {
+        if (!node->isHtml(Tag::Select)) {
+            continue;
+        }
+        if (Node *selectedContent = selectedContentOf(node)) {
+            copyOptionInto(document, selectedOption(node), selectedContent);
         }
     }
 }

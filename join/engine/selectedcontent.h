@@ -6,9 +6,16 @@
 
 namespace folioweld::engine {
 
-// Called for an option or select element just taken off the stack of open
-// elements: when it is (or holds) the selected option of a select that has a
-// <selectedcontent>, that element's children become a copy of the option's.
-void refreshSelectedContent(Document &document, const Node *closed);
+// A <selectedcontent> just inserted by the parser starts as a copy of the
+// option its select shows at that moment, if any.
+void fillSelectedContent(Document &document, Node *selectedContent);
+
+// An option just taken off the stack of open elements: when it is the option
+// its select shows, the select's <selectedcontent> becomes a copy of it.
+void refreshSelectedContent(Document &document, const Node *closedOption);
+
+// After a parsed fragment is put into a document: every select under root
+// shows its selected option in its <selectedcontent>, or nothing without one.
+void refreshSelectedContents(Document &document, const Node *root);
 
 } // namespace folioweld::engine

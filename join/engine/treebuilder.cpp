@@ -4,6 +4,7 @@
 #include "selectedcontent.h"
 
 #include <algorithm>
+#include <array>
 
 namespace folioweld::engine {
 
@@ -61,41 +62,81 @@ const Attribute *findAttribute(const Token &token, std::string_view name)
     return nullptr;
 }
 
-bool isSpecial(const Node *node)
+// What the tree builder needs to know of an HTML element by its name, as bits.
+enum HtmlTagFlag : std::uint8_t {
+    Special = 1,
+    DefaultScopeBoundary = 2, // also ends the list item, button and table scopes' searches ...
+    TableScopeBoundary = 4,   // ... which add a few of their own
+    ImpliedEndTag = 8,
+    ThoroughImpliedEndTag = 16,
+};
+
+struct HtmlTagFlags {
+    std::array<std::uint8_t, static_cast<std::size_t>(Tag::KnownCount)> bits{};
+
+    constexpr void set(std::initializer_list<Tag> tags, std::uint8_t flag)
+    {
+        for (const Tag tag : tags) {
+            bits[static_cast<std::size_t>(tag)] |= flag;
+        }
+    }
+
+    constexpr HtmlTagFlags()
+    {
+        using enum Tag;
+        set({Address, Applet, Area,     Article,  Aside,    Base,   Basefont, Bgsound,  Blockquote, Body,     Br,       Button, Caption,
+             Center,  Col,    Colgroup, Dd,       Details,  Dir,    Div,      Dl,       Dt,         Embed,    Fieldset, Figcaption,
+             Figure,  Footer, Form,     Frame,    Frameset, H1,     H2,       H3,       H4,         H5,       H6,       Head,   Header,
+             Hgroup,  Hr,     Html,     Iframe,   Img,      Input,  Keygen,   Li,       Link,       Listing,  Main,     Marquee, Menu,
+             Meta,    Nav,    Noembed,  Noframes, Noscript, Object, Ol,       P,        Param,      Plaintext, Pre,     Script, Search,
+             Section, Select, Source,   Style,    Summary,  Table,  Tbody,    Td,       Template,   Textarea, Tfoot,    Th,     Thead,
+             Title,   Tr,     Track,    Ul,       Wbr,      Xmp},
+            Special);
+        // Chromium ends scopes at a <select> too, so markup inside a select stays inside it.
+        set({Applet, Caption, Html, Table, Td, Th, Marquee, Object, Select, Template}, DefaultScopeBoundary);
+        set({Html, Table, Template}, TableScopeBoundary);
+        set({Dd, Dt, Li, Optgroup, Option, P, Rb, Rp, Rt, Rtc}, ImpliedEndTag | ThoroughImpliedEndTag);
+        set({Caption, Colgroup, Tbody, Td, Tfoot, Th, Thead, Tr}, ThoroughImpliedEndTag);
+    }
+};
+constexpr HtmlTagFlags s_htmlTagFlags;
+
+bool hasHtmlFlag(const Node *node, std::uint8_t flag)
+{
+    return node->type == Node::Type::Element && node->ns == Namespace::Html && node->name < Tag::KnownCount
+        && (s_htmlTagFlags.bits[static_cast<std::size_t>(node->name)] & flag) != 0;
+}
+
+// MathML's text integration points and SVG's HTML integration points, which
+// are special and end every scope but the table scope.
+bool isForeignBoundary(const Node *node)
 {
     using enum Tag;
     switch (node->ns) {
-    case Namespace::Html:
-        return isOneOf(node->name,
-            {Address, Applet, Area, Article, Aside, Base, Basefont, Bgsound, Blockquote, Body, Br, Button, Caption, Center, Col, Colgroup, Dd, Details, Dir,
-                Div, Dl, Dt, Embed, Fieldset, Figcaption, Figure, Footer, Form, Frame, Frameset, H1, H2, H3, H4, H5, H6, Head, Header, Hgroup, Hr, Html, Iframe,
-                Img, Input, Keygen, Li, Link, Listing, Main, Marquee, Menu, Meta, Nav, Noembed, Noframes, Noscript, Object, Ol, P, Param, Plaintext, Pre,
-                Script, Search, Section, Select, Source, Style, Summary, Table, Tbody, Td, Template, Textarea, Tfoot, Th, Thead, Title, Tr, Track, Ul, Wbr,
-                Xmp});
     case Namespace::MathMl:
         return isOneOf(node->name, {Mi, Mo, Mn, Ms, Mtext, AnnotationXml});
     case Namespace::Svg:
         return isOneOf(node->name, {ForeignObject, Desc, Title});
+    case Namespace::Html:
+        return false;
     }
     return false;
 }
 
+bool isSpecial(const Node *node)
+{
+    return node->ns == Namespace::Html ? hasHtmlFlag(node, Special) : isForeignBoundary(node);
+}
+
 bool isScopeBoundary(const Node *node, bool listItem, bool button, bool table)
 {
-    using enum Tag;
     if (table) {
-        return isHtmlOneOf(node, {Html, Table, Template});
+        return hasHtmlFlag(node, TableScopeBoundary);
     }
-    switch (node->ns) {
-    case Namespace::Html:
-        return isOneOf(node->name, {Applet, Caption, Html, Table, Td, Th, Marquee, Object, Select, Template}) || (listItem && isOneOf(node->name, {Ol, Ul}))
-            || (button && node->name == Button);
-    case Namespace::MathMl:
-        return isOneOf(node->name, {Mi, Mo, Mn, Ms, Mtext, AnnotationXml});
-    case Namespace::Svg:
-        return isOneOf(node->name, {ForeignObject, Desc, Title});
+    if (node->ns != Namespace::Html) {
+        return isForeignBoundary(node);
     }
-    return false;
+    return hasHtmlFlag(node, DefaultScopeBoundary) || (listItem && isHtmlOneOf(node, {Tag::Ol, Tag::Ul})) || (button && node->name == Tag::Button);
 }
 
 bool sameAttributes(const Node *a, const Node *b)
@@ -286,6 +327,11 @@ void TreeBuilder::run()
         const Node *adjusted = adjustedCurrentNode();
         m_tokenizer.setCdataAllowed(adjusted != nullptr && adjusted->ns != Namespace::Html);
         const Token &token = m_tokenizer.next();
+        m_currentToken = nullptr;
+        if (token.kind == Token::Kind::StartTag || token.kind == Token::Kind::EndTag) {
+            m_currentTag = m_document.intern(token.name);
+            m_currentToken = &token;
+        }
         if (m_skipNextNewline) {
             m_skipNextNewline = false;
             if (token.kind == Token::Kind::Character && token.data.starts_with('\n')) {
@@ -412,8 +458,12 @@ void TreeBuilder::whitespaceThen(const Token &token, void (TreeBuilder::*rest)(c
     }
 }
 
+// The name id of a tag token; the tokenizer's current token is looked up once.
 Tag TreeBuilder::tagOf(const Token &token)
 {
+    if (&token == m_currentToken) {
+        return m_currentTag;
+    }
     return m_document.intern(token.name);
 }
 
@@ -640,7 +690,8 @@ void TreeBuilder::inHeadNoscript(const Token &token)
         if (isOneOf(tag, {Basefont, Bgsound, Link, Meta, Noframes, Style})) {
             return inHead(token);
         }
-        if (isOneOf(tag, {Head, Noscript})) {
+        // Chromium lets a second <head> end the <noscript>, as any other tag does.
+        if (tag == Noscript) {
             return;
         }
         break;
@@ -959,8 +1010,8 @@ void TreeBuilder::inBodyStartTag(const Token &token)
         m_framesetOk = false;
         return;
     case Input: {
-        if (!leaveSelectFor(token)) {
-            return;
+        if (inScope(Select)) {
+            popUntil(Select); // an input ends an open select
         }
         reconstructFormatting();
         insertVoidElement(token);
@@ -1075,7 +1126,8 @@ void TreeBuilder::inBodyListItem(const Token &token, Tag tag)
 {
     using enum Tag;
     m_framesetOk = false;
-    for (auto it = m_openElements.rbegin(); it != m_openElements.rend(); ++it) {
+    const bool itemOpen = tag == Li ? hasOpen(Li) : hasOpen(Dd) || hasOpen(Dt);
+    for (auto it = m_openElements.rbegin(); itemOpen && it != m_openElements.rend(); ++it) {
         Node *node = *it;
         if (tag == Li ? node->isHtml(Li) : isHtmlOneOf(node, {Dd, Dt})) {
             generateImpliedEndTags(node->name);
@@ -1104,17 +1156,6 @@ void TreeBuilder::inBodyOptionOrGroup(const Token &token, Tag tag)
     insertElement(token);
 }
 
-// An <input> ends an open <select>; in a fragment for a <select> it is dropped.
-bool TreeBuilder::leaveSelectFor(const Token &)
-{
-    if (m_context != nullptr && m_context->isHtml(Tag::Select)) {
-        return false;
-    }
-    if (inScope(Tag::Select)) {
-        popUntil(Tag::Select);
-    }
-    return true;
-}
 
 void TreeBuilder::inBodyEndTag(const Token &token)
 {
@@ -1251,6 +1292,9 @@ void TreeBuilder::inBodyEndTag(const Token &token)
 
 void TreeBuilder::inBodyOtherEndTag(Tag tag)
 {
+    if (!hasOpen(tag)) {
+        return; // the search below would find nothing to close
+    }
     for (std::size_t index = m_openElements.size(); index-- > 0;) {
         Node *node = m_openElements[index];
         if (node->isHtml(tag)) {
@@ -1355,11 +1399,16 @@ void TreeBuilder::inTable(const Token &token)
             return;
         }
         case Form:
-            if (templateOnStack() || m_form != nullptr) {
+            // As in the body, Chromium lets a template hold a form even when another is open.
+            if (m_form != nullptr && !templateOnStack()) {
                 return;
             }
-            m_form = insertElement(token);
-            pop();
+            {
+                Node *form = insertVoidElement(token);
+                if (!templateOnStack()) {
+                    m_form = form;
+                }
+            }
             return;
         default:
             break;
@@ -2155,14 +2204,22 @@ Node *TreeBuilder::adjustedCurrentNode() const
 
 void TreeBuilder::count(const Node *element, int delta)
 {
-    if (element->ns == Namespace::Html && element->name < Tag::KnownCount) {
-        m_openCounts[static_cast<std::size_t>(element->name)] += delta;
+    if (element->ns != Namespace::Html) {
+        return;
     }
+    const auto index = static_cast<std::size_t>(element->name);
+    if (index >= m_openCounts.size()) {
+        m_openCounts.resize(index + 1, 0);
+    }
+    m_openCounts[index] += delta;
 }
 
 void TreeBuilder::push(Node *element)
 {
-    m_sawSelectedContent = m_sawSelectedContent || element->isHtml(Tag::Selectedcontent);
+    if (element->isHtml(Tag::Selectedcontent)) {
+        m_sawSelectedContent = true;
+        fillSelectedContent(m_document, element);
+    }
     m_openElements.push_back(element);
     element->parserFlags |= s_open;
     count(element, +1);
@@ -2179,10 +2236,8 @@ void TreeBuilder::closed(Node *element)
 {
     element->parserFlags &= ~s_open;
     count(element, -1);
-    if (hasOpen(Tag::Select) || element->isHtml(Tag::Select)) {
-        if (m_sawSelectedContent && isHtmlOneOf(element, {Tag::Option, Tag::Select})) {
-            refreshSelectedContent(m_document, element);
-        }
+    if (m_sawSelectedContent && element->isHtml(Tag::Option)) {
+        refreshSelectedContent(m_document, element);
     }
 }
 
@@ -2246,15 +2301,13 @@ bool TreeBuilder::isOpen(const Node *element) const
 
 bool TreeBuilder::hasOpen(Tag tag) const
 {
-    return tag < Tag::KnownCount && m_openCounts[static_cast<std::size_t>(tag)] > 0;
+    const auto index = static_cast<std::size_t>(tag);
+    return index < m_openCounts.size() && m_openCounts[index] > 0;
 }
 
 bool TreeBuilder::inScope(Tag tag, Scope scope) const
 {
-    if (tag < Tag::KnownCount && !hasOpen(tag)) {
-        return false;
-    }
-    return anyInScope({tag}, scope);
+    return hasOpen(tag) && anyInScope({tag}, scope);
 }
 
 bool TreeBuilder::anyInScope(std::initializer_list<Tag> tags, Scope scope) const
@@ -2286,15 +2339,14 @@ bool TreeBuilder::inScope(const Node *element) const
 void TreeBuilder::generateImpliedEndTags(Tag except)
 {
     using enum Tag;
-    while (isHtmlOneOf(currentNode(), {Dd, Dt, Li, Optgroup, Option, P, Rb, Rp, Rt, Rtc}) && currentNode()->name != except) {
+    while (hasHtmlFlag(currentNode(), ImpliedEndTag) && currentNode()->name != except) {
         pop();
     }
 }
 
 void TreeBuilder::generateAllImpliedEndTagsThoroughly()
 {
-    using enum Tag;
-    while (isHtmlOneOf(currentNode(), {Caption, Colgroup, Dd, Dt, Li, Optgroup, Option, P, Rb, Rp, Rt, Rtc, Tbody, Td, Tfoot, Th, Thead, Tr})) {
+    while (hasHtmlFlag(currentNode(), ThoroughImpliedEndTag)) {
         pop();
     }
 }

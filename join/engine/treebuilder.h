@@ -129,7 +129,6 @@ private:
     void inBodyListItem(const Token &token, Tag tag);
     void inBodyOptionOrGroup(const Token &token, Tag tag);
     void inBodyEndOfFile(const Token &token);
-    bool leaveSelectFor(const Token &token);
     void inTableAnythingElse(const Token &token);
     void flushTableText();
     void inColumnGroupAnythingElse(const Token &token);
@@ -204,7 +203,9 @@ private:
     Mode m_originalMode = Mode::Initial;
     std::vector<Mode> m_templateModes;
     std::vector<Node *> m_openElements;
-    std::vector<std::uint32_t> m_openCounts; // open HTML elements per known name
+    std::vector<std::uint32_t> m_openCounts; // open HTML elements per name id
+    const Token *m_currentToken = nullptr;   // the tokenizer's token being processed ...
+    Tag m_currentTag = Tag::KnownCount;      // ... and its name id
     std::vector<Node *> m_formatting;
     Node *m_head = nullptr;
     Node *m_form = nullptr;

@@ -2,6 +2,7 @@
 // fragments, with scripting on and off, each tree written in the cases' own
 // format and compared line for line.
 #include "join/engine/treebuilder.h"
+#include "tests/join/engine/treedump.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace folioweld::engine;
+using folioweld::engine::treedump::treeDump;
 
 namespace {
 
@@ -35,7 +37,7 @@ struct Deviation {
     const char *reason;
 };
 constexpr Deviation s_deviations[] = {
-    {"", 0, ""},
+    {"noscript01.dat", 13, "scripting off, a <head> tag inside the head's <noscript> closes the noscript in Chromium, so the comment after it lands in <head>"},
 };
 
 const Deviation *deviationFor(const std::string &file, int number)
@@ -104,80 +106,6 @@ std::vector<Case> readCases(const std::filesystem::path &path)
     return cases;
 }
 
-std::string attributeNameString(const ElementAttribute &attribute)
-{
-    switch (attribute.ns) {
-    case AttributeNamespace::XLink:
-        return "xlink " + std::string(attribute.name);
-    case AttributeNamespace::Xml:
-        return "xml " + std::string(attribute.name);
-    case AttributeNamespace::Xmlns:
-        return "xmlns " + std::string(attribute.name);
-    case AttributeNamespace::None:
-        break;
-    }
-    return std::string(attribute.name);
-}
-
-void writeLine(std::string &out, int depth, std::string_view text)
-{
-    out += "| ";
-    out.append(std::size_t(depth) * 2, ' ');
-    out += text;
-    out += '\n';
-}
-
-void writeChildren(const Document &document, const Node *parent, int depth, std::string &out);
-
-void writeElement(const Document &document, const Node *element, int depth, std::string &out)
-{
-    const char *prefix = element->ns == Namespace::Svg ? "svg " : element->ns == Namespace::MathMl ? "math " : "";
-    writeLine(out, depth, "<" + std::string(prefix) + std::string(document.localName(element)) + ">");
-    std::vector<std::string> attributes;
-    for (const ElementAttribute &attribute : element->attributes()) {
-        attributes.push_back(attributeNameString(attribute) + "=\"" + std::string(attribute.value) + "\"");
-    }
-    std::sort(attributes.begin(), attributes.end());
-    for (const std::string &attribute : attributes) {
-        writeLine(out, depth + 1, attribute);
-    }
-    if (element->isHtml(Tag::Template)) {
-        writeLine(out, depth + 1, "content");
-        if (const Node *contents = document.templateContents(element)) {
-            writeChildren(document, contents, depth + 2, out);
-        }
-    }
-    writeChildren(document, element, depth + 1, out);
-}
-
-void writeChildren(const Document &document, const Node *parent, int depth, std::string &out)
-{
-    for (const Node *child = parent->firstChild; child != nullptr; child = child->nextSibling) {
-        switch (child->type) {
-        case Node::Type::Element:
-            writeElement(document, child, depth, out);
-            break;
-        case Node::Type::Text:
-            writeLine(out, depth, "\"" + std::string(child->text()) + "\"");
-            break;
-        case Node::Type::Comment:
-            writeLine(out, depth, "<!-- " + std::string(child->text()) + " -->");
-            break;
-        case Node::Type::Doctype: {
-            const DoctypeData &doctype = *child->doctype;
-            std::string line = "<!DOCTYPE " + std::string(doctype.name);
-            if (!doctype.publicId.empty() || !doctype.systemId.empty()) {
-                line += " \"" + std::string(doctype.publicId) + "\" \"" + std::string(doctype.systemId) + "\"";
-            }
-            writeLine(out, depth, line + ">");
-            break;
-        }
-        default:
-            break;
-        }
-    }
-}
-
 FragmentContext contextOf(const std::string &description)
 {
     FragmentContext context;
@@ -196,16 +124,12 @@ FragmentContext contextOf(const std::string &description)
 std::string treeOf(const Case &testCase, bool scripting)
 {
     Document document;
-    std::string out;
     const TreeBuilder::Options options{scripting};
     if (testCase.context) {
-        const Node *fragment = TreeBuilder::parseFragment(testCase.data, document, contextOf(*testCase.context), options);
-        writeChildren(document, fragment, 0, out);
-    } else {
-        TreeBuilder::parseDocument(testCase.data, document, options);
-        writeChildren(document, document.root(), 0, out);
+        return treeDump(document, TreeBuilder::parseFragment(testCase.data, document, contextOf(*testCase.context), options));
     }
-    return trimmedNewlines(out);
+    TreeBuilder::parseDocument(testCase.data, document, options);
+    return treeDump(document, document.root());
 }
 
 class TreeConstruction : public ::testing::TestWithParam<const char *>
