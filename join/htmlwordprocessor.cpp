@@ -3,6 +3,7 @@
 #include "app/core/failure.h"
 #include "join/engine/htmldecoding.h"
 #include "join/engine/htmldocument.h"
+#include "join/engine/htmlrewriter.h"
 #include "platform/clipboard.h"
 
 #include <QFile>
@@ -15,21 +16,6 @@ namespace folioweld::join {
 namespace {
 
 const QByteArray s_pageBreak(s_pageBreakMarkup);
-
-// The style sheets a page's body relies on: the <style> elements and the
-// <link rel="stylesheet"> elements of its head, as serialized.
-QByteArray styleSheetsOfHead(const QByteArray &page)
-{
-    const qsizetype headEnd = page.indexOf("</head>");
-    const QString head = QString::fromUtf8(page.left(headEnd < 0 ? 0 : headEnd));
-    static const QRegularExpression sheet(QStringLiteral(R"(<style\b[^>]*>.*?</style>|<link\b[^>]*\brel="[^"]*\bstylesheet\b[^"]*"[^>]*>)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    QByteArray sheets;
-    for (auto match = sheet.globalMatch(head); match.hasNext();) {
-        sheets += match.next().captured(0).toUtf8();
-    }
-    return sheets;
-}
 
 // A page as the clipboard and the saved file carry it.
 QByteArray pageOf(const QByteArray &styleSheets, const QByteArray &body, bool marked)
@@ -49,8 +35,11 @@ struct Content {
 
 Content contentOfPage(const QByteArray &bytes)
 {
+    // The style sheets the body relies on come from the same parse as the body.
     const std::unique_ptr<HtmlDocument> document = HtmlDocument::parse(decodeHtmlBytes(bytes).utf8);
-    return Content{styleSheetsOfHead(document->pageMarkup()), document->bodyMarkup()};
+    HtmlRewriter reader;
+    reader.read(*document);
+    return Content{reader.headStyleSheets(), document->bodyMarkup()};
 }
 
 class HtmlWordDocument final : public platform::WordDocument

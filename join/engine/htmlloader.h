@@ -30,8 +30,8 @@ PageKind pageKindOfName(const QString &path);
 void checkPageFile(const QString &path);
 
 // Reads, decodes and parses the file. Throws app::Failure naming the file and
-// the reason: a read error, binary content in a file of unknown type, nesting
-// deeper than HtmlDocument::s_maximumDepth. Returns nullptr, reading no further,
+// the reason: a read error, binary content in a file of unknown type; throws
+// std::bad_alloc when memory runs out. Returns nullptr, reading no further,
 // once cancelled is set.
 std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled = nullptr);
 
