@@ -20,7 +20,9 @@ clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitiz
     -I"$root" $(pkg-config --cflags Qt6Core) \
     "$root/fuzz/engine_fuzzer.cpp" \
     "$root/join/engine/htmlcodepage.cpp" "$root/join/engine/htmldecoding.cpp" "$root/join/engine/htmldocument.cpp" \
-    "$root/join/engine/htmlserializer.cpp" "$root/join/engine/htmlloader.cpp" \
+    "$root/join/engine/htmlloader.cpp" "$root/join/engine/tokenizer.cpp" "$root/join/engine/characterreferences.cpp" \
+    "$root/join/engine/names.cpp" "$root/join/engine/dom.cpp" "$root/join/engine/foreignnames.cpp" \
+    "$root/join/engine/selectedcontent.cpp" "$root/join/engine/treebuilder.cpp" "$root/join/engine/serializer.cpp" \
     $(pkg-config --libs Qt6Core) -lmodest -lm \
     -o "$out/engine_fuzzer"
 
