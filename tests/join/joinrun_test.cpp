@@ -249,6 +249,25 @@ TEST_F(JoinRunTest, FailedRunStillRemovesTheOldResult)
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("at line 150")));
 }
 
+TEST_F(JoinRunTest, AFileWhoseWordCheckFailsIsNotTakenForTheWordProcessors)
+{
+    // A folder in the list cannot be read, so its check fails at line 124;
+    // the run must not go through the word processor on its account.
+    NoWordProcessor none;
+    useWordProcessor(none);
+    list.Add(input.path() + u'/');
+    addInput(QStringLiteral("a.htm"), "<p>a");
+
+    startJoining();
+    const QStringList boxes = errorBoxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("at line 124"))) << boxes[0].toStdString();
+    for (const QString &box : boxes) {
+        EXPECT_FALSE(box.contains(QStringLiteral("at line 144"))) << box.toStdString();
+    }
+    EXPECT_TRUE(result().contains("<p>a</p>"));
+}
+
 TEST(RepairAboutSources, RemovesTheEnginesPrefixFromDoubleQuotedSourcesOnly)
 {
     struct Case {
