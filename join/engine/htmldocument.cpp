@@ -135,10 +135,11 @@ std::unique_ptr<HtmlDocument> HtmlDocument::blank()
     return parse(QByteArray());
 }
 
-std::unique_ptr<HtmlDocument> HtmlDocument::parse(const QByteArray &utf8)
+std::unique_ptr<HtmlDocument> HtmlDocument::parse(const QByteArray &utf8, const std::atomic_bool *cancelled)
 {
     auto d = std::make_unique<Private>();
-    engine::TreeBuilder::parseDocument(viewOf(utf8), d->tree);
+    const bool wanted = cancelled == nullptr || !cancelled->load();
+    engine::TreeBuilder::parseDocument(viewOf(wanted ? utf8 : QByteArray()), d->tree);
     d->findElements();
     return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(d)));
 }

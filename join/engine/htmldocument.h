@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace folioweld::engine {
@@ -56,8 +57,10 @@ public:
     // Parses a whole page given as valid UTF-8, as a browser with scripting
     // enabled does; nesting of any depth is kept as Chromium keeps it. This is
     // the one parse of a page: every reader of the page walks its tree.
-    // Throws std::bad_alloc when memory runs out.
-    static std::unique_ptr<HtmlDocument> parse(const QByteArray &utf8);
+    // Throws std::bad_alloc when memory runs out. When cancelled is already
+    // set, nothing is parsed and the empty document comes back, which the
+    // caller drops; a parse once started runs to its end, in linear time.
+    static std::unique_ptr<HtmlDocument> parse(const QByteArray &utf8, const std::atomic_bool *cancelled = nullptr);
 
     ~HtmlDocument();
     HtmlDocument(const HtmlDocument &) = delete;
