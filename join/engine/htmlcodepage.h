@@ -18,7 +18,4 @@ int windows1252Code(char16_t character);
 // One byte per UTF-16 code unit; a unit the code page cannot represent becomes "?".
 QByteArray toWindows1252(QStringView text);
 
-// Windows-1252 bytes turned into UTF-8.
-QByteArray windows1252ToUtf8(const char *bytes, qsizetype length);
-
 } // namespace folioweld::join
