@@ -17,10 +17,8 @@ ErrorBox::ErrorBox(platform::MessageBox &messages)
 
 void ErrorBox::report(const QString &description, const QString &location, int line, const QString &extraLines)
 {
-    m_messages.show(errorBoxText(description, location, line, extraLines),
-                    QLatin1String(s_errorBoxTitle),
-                    platform::MessageButtons::Ok,
-                    platform::MessageIcon::Exclamation);
+    m_messages.show(errorBoxText(description, location, line, extraLines), QLatin1String(s_errorBoxTitle), platform::MessageButtons::Ok,
+        platform::MessageIcon::Exclamation);
 }
 
 } // namespace folioweld::app

@@ -18,8 +18,8 @@
 
 #include <cstdio>
 #include <optional>
-#include <variant>
 #include <unistd.h>
+#include <variant>
 
 namespace folioweld::app {
 namespace {
@@ -28,13 +28,12 @@ constexpr int s_exitDone = 0;
 constexpr int s_exitCannotJoin = 1;
 constexpr int s_exitUsage = 2;
 
-const QString s_description = QStringLiteral(
-    "Joins the files, in order, into FOLDER/joined.html, exactly as \"Start Joining\" does.\n"
-    "A folder among the items adds every file of it and of its subfolders, breadth-first,\n"
-    "as a drop onto the list does. Messages go to standard error, \"Done.\" to standard output.\n"
-    "Exit status: 0 \"Done.\", 1 \"Can not join.\", 2 no files, a missing folder or bad usage.\n"
-    "Without the options from --rebase-links to --markers the result is exactly that of the window;\n"
-    "each option changes it as its line says, and they combine (docs/joining-options.md).");
+const QString s_description = QStringLiteral("Joins the files, in order, into FOLDER/joined.html, exactly as \"Start Joining\" does.\n"
+                                             "A folder among the items adds every file of it and of its subfolders, breadth-first,\n"
+                                             "as a drop onto the list does. Messages go to standard error, \"Done.\" to standard output.\n"
+                                             "Exit status: 0 \"Done.\", 1 \"Can not join.\", 2 no files, a missing folder or bad usage.\n"
+                                             "Without the options from --rebase-links to --markers the result is exactly that of the window;\n"
+                                             "each option changes it as its line says, and they combine (docs/joining-options.md).");
 
 struct JoinOptionText {
     const char *name;
@@ -44,12 +43,12 @@ struct JoinOptionText {
 
 const JoinOptionText s_joinOptions[] = {
     {"rebase-links", &join::JoinOptions::Chosen::rebaseLinks,
-     "Rewrite relative URLs (src, href, srcset, poster, data, action, background, CSS url()) so that they point from the output folder to the same files."},
+        "Rewrite relative URLs (src, href, srcset, poster, data, action, background, CSS url()) so that they point from the output folder to the same files."},
     {"keep-styles", &join::JoinOptions::Chosen::keepStyles,
-     "Keep each file's style sheets (<style>, and the local files of <link rel=\"stylesheet\">), scoped to that file's content; "
-     "sheets on the web stay links."},
+        "Keep each file's style sheets (<style>, and the local files of <link rel=\"stylesheet\">), scoped to that file's content; "
+        "sheets on the web stay links."},
     {"unique-ids", &join::JoinOptions::Chosen::uniqueIds,
-     "Give ids used by more than one file a prefix per file (fw2-...), and turn links between the joined files into links inside the page."},
+        "Give ids used by more than one file a prefix per file (fw2-...), and turn links between the joined files into links inside the page."},
     {"toc", &join::JoinOptions::Chosen::toc, "Put a list of the joined files (titles, else file names) with links to each at the top."},
     {"page-breaks", &join::JoinOptions::Chosen::pageBreaks, "Start each file on a new page when printed."},
     {"markers", &join::JoinOptions::Chosen::markers, "Put a comment naming each file where its content begins."},
@@ -94,8 +93,8 @@ std::variant<Request, int> parse(const QStringList &arguments)
     parser.setApplicationDescription(s_description);
     const QCommandLineOption join(QStringLiteral("join"), QStringLiteral("Join the items without opening the window."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The output folder."), QStringLiteral("FOLDER"));
-    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Read the items from FILE, one path per line (- for standard input)."),
-                                  QStringLiteral("FILE"));
+    const QCommandLineOption list(
+        QStringLiteral("list"), QStringLiteral("Read the items from FILE, one path per line (- for standard input)."), QStringLiteral("FILE"));
     const QCommandLineOption printList(QStringLiteral("print-list"), QStringLiteral("Print the list that would be joined, one entry per line, and stop."));
     parser.addOptions({join, output, list, printList});
     QList<QCommandLineOption> joinOptions;
@@ -157,9 +156,8 @@ void showProgressOnTerminal(join::JoinRun &run)
     if (!::isatty(STDERR_FILENO)) {
         return;
     }
-    QObject::connect(&run, &join::JoinRun::progressTextChanged, [](const QString &text) {
-        printTo(stderr, QStringLiteral("\r\033[K") + (text == QLatin1String("Progress Bar") ? QString() : text));
-    });
+    QObject::connect(&run, &join::JoinRun::progressTextChanged,
+        [](const QString &text) { printTo(stderr, QStringLiteral("\r\033[K") + (text == QLatin1String("Progress Bar") ? QString() : text)); });
 }
 
 int join(const Request &request)
@@ -168,8 +166,8 @@ int join(const Request &request)
     platform::ConsoleMessageBox console({QStringLiteral("Done.")});
     platform::MemoryClipboard clipboard; // the user's clipboard stays as it is
     const platform::Services system = qt.services();
-    const platform::Services services{console, system.input, system.openFiles, system.folders, system.desktop,
-                                      clipboard, system.random, system.pointer, system.settingsLocation};
+    const platform::Services services{
+        console, system.input, system.openFiles, system.folders, system.desktop, clipboard, system.random, system.pointer, system.settingsLocation};
     Settings settings(services.settingsLocation);
     ErrorBox errorBox(console);
     MousePointer pointer;
@@ -187,7 +185,8 @@ int join(const Request &request)
     if (request.options.any()) {
         options.emplace(request.options, request.outputFolder);
     }
-    join::JoinCommand command(context, list, [&request] { return request.outputFolder; }, options ? &*options : nullptr);
+    join::JoinCommand command(
+        context, list, [&request] { return request.outputFolder; }, options ? &*options : nullptr);
     showProgressOnTerminal(command.run());
     return exitStatusOf(command.run().PushButton2_Click());
 }
@@ -196,8 +195,8 @@ int join(const Request &request)
 
 bool wantsHeadless(const QStringList &arguments)
 {
-    static const QStringList s_headlessOptions{QStringLiteral("--join"), QStringLiteral("--help"), QStringLiteral("-h"),
-                                               QStringLiteral("--version"), QStringLiteral("-v")};
+    static const QStringList s_headlessOptions{
+        QStringLiteral("--join"), QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"), QStringLiteral("-v")};
     for (const QString &argument : arguments.mid(1)) {
         if (s_headlessOptions.contains(argument)) {
             return true;

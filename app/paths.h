@@ -8,7 +8,7 @@
 namespace folioweld::app {
 
 enum class PathStyle {
-    Linux,   // "/" separators; a leading run becomes exactly one "/"
+    Linux, // "/" separators; a leading run becomes exactly one "/"
     Windows, // "\" separators; a leading run becomes exactly two (a network path)
 };
 

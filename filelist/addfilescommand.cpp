@@ -49,26 +49,42 @@ void AddFilesCommand::PushButton1_Click()
         {110, [&] { dialog.setFilter(QLatin1String(s_addFilesFilter)); }},
         {112, [&] { dialog.ShowOpen(); }},
         {114, [&] { cancelled = dialog.fileName().isEmpty(); }},
-        {114, [&] { if (cancelled) { trap.stop(); } }},
+        {114,
+            [&] {
+                if (cancelled) {
+                    trap.stop();
+                }
+            }},
         {116, [&] { parts = dialog.fileName().split(s_nameSeparator); }},
         {118, [&] { single = parts.size() == 1; }},
-        {118, [&] { if (!single) { trap.goTo(124); } }},
+        {118,
+            [&] {
+                if (!single) {
+                    trap.goTo(124);
+                }
+            }},
         {120, [&] { path = parts.value(0); }},
         {122, [&] { m_list.Add(path); }}, // one file goes in exactly as the dialog named it
         {122, [&] { trap.stop(); }},
         {124, [&] { several = parts.size() > 1; }},
-        {124, [&] { if (!several) { trap.stop(); } }},
+        {124,
+            [&] {
+                if (!several) {
+                    trap.stop();
+                }
+            }},
         {126, [&] { folder = parts.value(0); }},
         {128, [&] { names = parts.mid(1); }},
-        {134, [&] {
-             for (const QString &name : std::as_const(names)) {
-                 trap.run({
-                     {136, [&] { path = folder + s_pathSeparator + name; }},
-                     {138, [&] { path = app::NormalizeBackslashes(path); }},
-                     {140, [&] { m_list.Add(path); }},
-                 });
-             }
-         }},
+        {134,
+            [&] {
+                for (const QString &name : std::as_const(names)) {
+                    trap.run({
+                        {136, [&] { path = folder + s_pathSeparator + name; }},
+                        {138, [&] { path = app::NormalizeBackslashes(path); }},
+                        {140, [&] { m_list.Add(path); }},
+                    });
+                }
+            }},
     });
 }
 

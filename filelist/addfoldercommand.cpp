@@ -31,11 +31,29 @@ void AddFolderCommand::PushButton3_Click()
     QStringList folders;
     trap.run({
         {100, [&] { extension = askExtension(); }},
-        {100, [&] { if (!extension.isEmpty()) { m_context.settings.SaveSetting(QLatin1String(s_extensionKey), extension); } }},
-        {102, [&] { if (extension.isEmpty()) { trap.stop(); } }},
-        {104, [&] { m_lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderKey), QString());
-                    folder = m_context.platform.folders.pickFolder(QLatin1String(s_folderPrompt), m_lastFolder); }},
-        {106, [&] { if (folder.isEmpty()) { trap.stop(); } }},
+        {100,
+            [&] {
+                if (!extension.isEmpty()) {
+                    m_context.settings.SaveSetting(QLatin1String(s_extensionKey), extension);
+                }
+            }},
+        {102,
+            [&] {
+                if (extension.isEmpty()) {
+                    trap.stop();
+                }
+            }},
+        {104,
+            [&] {
+                m_lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderKey), QString());
+                folder = m_context.platform.folders.pickFolder(QLatin1String(s_folderPrompt), m_lastFolder);
+            }},
+        {106,
+            [&] {
+                if (folder.isEmpty()) {
+                    trap.stop();
+                }
+            }},
         {333, [&] { m_lastFolder = folder; }},
         {334, [&] { m_context.settings.SaveSetting(QLatin1String(s_lastFolderKey), m_lastFolder); }},
         {112, [&] { m_context.pointer.set(app::MousePointer::Hourglass); }},
@@ -64,16 +82,24 @@ void AddFolderCommand::addMatchingFiles(app::Trap &trap, const QStringList &fold
             // ListFolderFiles has just found every name openable; testing each path
             // again would double the cost of a large walk for nothing but a file
             // removed in between, which the join reports anyway.
-            {124, [&] { for (const QString &name : std::as_const(names)) {
-                            position.file = name;
-                            bool skipped = true;
-                            QString path;
-                            trap.run({
-                                {126, [&] { skipped = IsSkippedName(name); }},
-                                {128, [&] { path = FilePathIn(position.folder, name); }},
-                                {132, [&] { if (!skipped) { m_list.Add(app::NormalizeBackslashes(path)); } }},
-                            });
-                        } }},
+            {124,
+                [&] {
+                    for (const QString &name : std::as_const(names)) {
+                        position.file = name;
+                        bool skipped = true;
+                        QString path;
+                        trap.run({
+                            {126, [&] { skipped = IsSkippedName(name); }},
+                            {128, [&] { path = FilePathIn(position.folder, name); }},
+                            {132,
+                                [&] {
+                                    if (!skipped) {
+                                        m_list.Add(app::NormalizeBackslashes(path));
+                                    }
+                                }},
+                        });
+                    }
+                }},
         });
     }
     position = {};

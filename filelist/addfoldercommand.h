@@ -8,15 +8,14 @@
 namespace folioweld::app {
 struct Context;
 class Trap;
-}
+} // namespace folioweld::app
 
 namespace folioweld::filelist {
 
 class FileList;
 
 inline constexpr auto s_addFolderLocation = "in Weldpage2021/08/31.Form1.PushButton3_Click ";
-inline constexpr auto s_extensionPrompt =
-    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)";
+inline constexpr auto s_extensionPrompt = "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)";
 inline constexpr auto s_folderPrompt = "Please select folder:";
 inline constexpr auto s_extensionKey = "Extension";
 inline constexpr auto s_extensionDefault = "htm";

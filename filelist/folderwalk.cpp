@@ -26,7 +26,7 @@ const QString s_location = QLatin1String(s_getSubDirectoriesLocation);
 // One name of a folder as the file system keeps it.
 struct FolderEntry {
     QByteArray bytes;
-    QString name;     // decoded; stands in for bytes only when validUtf8
+    QString name; // decoded; stands in for bytes only when validUtf8
     bool validUtf8;
     unsigned char type; // DT_DIR, DT_REG, DT_LNK, DT_UNKNOWN, ...
 };
@@ -49,7 +49,10 @@ bool listedBefore(const FolderEntry &left, const FolderEntry &right)
 }
 
 // What a listing looks for: the kinds of entry that may be subfolders, or files.
-enum class Looking { ForFolders, ForFiles };
+enum class Looking {
+    ForFolders,
+    ForFiles
+};
 
 bool mayBe(Looking looking, unsigned char type)
 {
@@ -162,8 +165,18 @@ public:
             bool exists = true;
             m_trap.run({
                 {154, [&] { exists = app::FolderExists(folder); }},
-                {156, [&] { if (exists) { yieldToEventLoop(); } }},
-                {160, [&] { if (exists) { folders.append(folder); } }},
+                {156,
+                    [&] {
+                        if (exists) {
+                            yieldToEventLoop();
+                        }
+                    }},
+                {160,
+                    [&] {
+                        if (exists) {
+                            folders.append(folder);
+                        }
+                    }},
             });
         }
     }
@@ -191,13 +204,28 @@ private:
         };
         const QByteArray folderBytes = QFile::encodeName(folder);
         m_trap.run({
-            {108, [&] { if (!app::FolderExists(folder)) { m_trap.goTo(148); } }},
-            {110, [&] { if (folderBytes.size() >= s_pathLimit) { m_trap.goTo(148); } }},
+            {108,
+                [&] {
+                    if (!app::FolderExists(folder)) {
+                        m_trap.goTo(148);
+                    }
+                }},
+            {110,
+                [&] {
+                    if (folderBytes.size() >= s_pathLimit) {
+                        m_trap.goTo(148);
+                    }
+                }},
             {112, absorbed([&] { rememberFolder(folderBytes); })},
             {114, absorbed([&] { yieldToEventLoop(); })},
             {116, [&] { innerHandling = true; }}, // Linux refuses no folder by its attributes
             {118, absorbed([&] { appendSubfolders(folder, folderBytes, found); })},
-            {148, [&] { if (dropped) { removeFirst(level, folder); } }},
+            {148,
+                [&] {
+                    if (dropped) {
+                        removeFirst(level, folder);
+                    }
+                }},
         });
         return dropped;
     }
@@ -307,7 +335,12 @@ void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &er
     trap.run({
         {104, [&] { found.clear(); }},
         {106, [&] { found = walk.firstPass(folders); }},
-        {150, [&] { if (recurse && !found.isEmpty()) { walk.deeperLevels(found); } }},
+        {150,
+            [&] {
+                if (recurse && !found.isEmpty()) {
+                    walk.deeperLevels(found);
+                }
+            }},
         {152, [&] { walk.secondPass(found, folders); }},
     });
 }

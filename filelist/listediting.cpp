@@ -66,13 +66,33 @@ void ListEditing::moveCurrentEntry(const QString &location, Direction direction)
     int position = 0;
     trap.run({
         {100, [&] { busy = m_context.pointer.isBusy(); }},
-        {100, [&] { if (busy) { trap.stop(); } }},
+        {100,
+            [&] {
+                if (busy) {
+                    trap.stop();
+                }
+            }},
         {102, [&] { empty = m_list.Count() == 0; }},
-        {102, [&] { if (empty) { trap.stop(); } }},
+        {102,
+            [&] {
+                if (empty) {
+                    trap.stop();
+                }
+            }},
         {104, [&] { position = m_control.currentPosition(); }},
-        {104, [&] { if (position == 0) { trap.stop(); } }}, // no current entry: nothing to move
+        {104,
+            [&] {
+                if (position == 0) {
+                    trap.stop();
+                }
+            }}, // no current entry: nothing to move
         {106, [&] { atTheEnd = up ? position < 2 : position >= m_list.Count(); }},
-        {106, [&] { if (atTheEnd) { trap.goTo(118); } }},
+        {106,
+            [&] {
+                if (atTheEnd) {
+                    trap.goTo(118);
+                }
+            }},
         {108, [&] { m_list.Add(up ? position - 1 : position + 2, m_list.Text(position)); }},
         {110, [&] { m_list.Remove(up ? position + 1 : position); }},
         {112, [&] { m_control.select(up ? position - 1 : position + 1); }},
@@ -89,7 +109,12 @@ void ListEditing::PushButton7_Click()
     bool idle = true; // a failing test still clears the list
     trap.run({
         {100, [&] { idle = !m_context.pointer.isBusy(); }},
-        {100, [&] { if (idle) { m_list.Clear(); } }},
+        {100,
+            [&] {
+                if (idle) {
+                    m_list.Clear();
+                }
+            }},
     });
 }
 

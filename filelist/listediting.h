@@ -53,7 +53,10 @@ public:
     void PushButton7_Click();
 
 private:
-    enum class Direction { Up, Down };
+    enum class Direction {
+        Up,
+        Down
+    };
 
     void removeCurrentEntry();
     void moveCurrentEntry(const QString &location, Direction direction);

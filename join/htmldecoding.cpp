@@ -74,8 +74,7 @@ int utf8SequenceLength(const unsigned char *bytes, qsizetype available, int *con
         return 0;
     }
     for (int index = 1; index < length; ++index) {
-        const bool inRange = index < available
-            && bytes[index] >= (index == 1 ? low : 0x80) && bytes[index] <= (index == 1 ? high : 0xBF);
+        const bool inRange = index < available && bytes[index] >= (index == 1 ? low : 0x80) && bytes[index] <= (index == 1 ? high : 0xBF);
         if (!inRange) {
             *consumed = index;
             return 0;
@@ -275,15 +274,15 @@ myencoding_t MetaPrescan::run()
             }
             m_position = end + 2;
         } else if (startsWithAt(m_position, "<meta", true) && m_position + 5 < m_bytes.size()
-                   && (isWhitespace(m_bytes[m_position + 5]) || m_bytes[m_position + 5] == '/')) {
+            && (isWhitespace(m_bytes[m_position + 5]) || m_bytes[m_position + 5] == '/')) {
             m_position += 5;
             const myencoding_t encoding = meta();
             if (encoding != MyENCODING_NOT_DETERMINED) {
                 return encoding;
             }
         } else if (current() == '<' && m_position + 1 < m_bytes.size()
-                   && (isAsciiLetter(m_bytes[m_position + 1])
-                       || (m_bytes[m_position + 1] == '/' && m_position + 2 < m_bytes.size() && isAsciiLetter(m_bytes[m_position + 2])))) {
+            && (isAsciiLetter(m_bytes[m_position + 1])
+                || (m_bytes[m_position + 1] == '/' && m_position + 2 < m_bytes.size() && isAsciiLetter(m_bytes[m_position + 2])))) {
             skipTag();
         } else if (startsWithAt(m_position, "<!", false) || startsWithAt(m_position, "</", false) || startsWithAt(m_position, "<?", false)) {
             skipPast('>');
@@ -334,8 +333,7 @@ void MetaPrescan::skipTag()
     while (!atEnd() && !isWhitespace(current()) && current() != '>') {
         ++m_position;
     }
-    while (nextAttribute()) {
-    }
+    while (nextAttribute()) { }
 }
 
 // The standard's "get an attribute", with the names and unquoted values in lower case.

@@ -7,8 +7,8 @@
 namespace folioweld::join {
 
 struct DecodedText {
-    QByteArray utf8;      // valid UTF-8, any byte-order mark removed
-    QByteArray encoding;  // the encoding used, as named by the encoding table ("UTF-8", "windows-1252", ...)
+    QByteArray utf8; // valid UTF-8, any byte-order mark removed
+    QByteArray encoding; // the encoding used, as named by the encoding table ("UTF-8", "windows-1252", ...)
 };
 
 // For an HTML page: a byte-order mark (UTF-8, UTF-16LE, UTF-16BE) decides;

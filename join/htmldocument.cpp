@@ -272,9 +272,8 @@ void HtmlDocument::appendToBody(const QByteArray &utf8Markup)
     d->tooDeep = false;
     myhtml_tree_parse_flags_set(tree, MyHTML_TREE_PARSE_FLAGS_CLEAN);
     const QByteArray input = withoutNul(utf8Markup);
-    check(myhtml_parse_fragment_single(tree, MyENCODING_UTF_8, input.constData(), size_t(input.size()), MyHTML_TAG_BODY,
-                                       MyHTML_NAMESPACE_HTML),
-          "myhtml_parse_fragment_single");
+    check(myhtml_parse_fragment_single(tree, MyENCODING_UTF_8, input.constData(), size_t(input.size()), MyHTML_TAG_BODY, MyHTML_NAMESPACE_HTML),
+        "myhtml_parse_fragment_single");
     const bool tooDeep = d->tooDeep;
     d->tooDeep = false;
     if (tooDeep) {

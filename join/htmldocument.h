@@ -32,7 +32,10 @@ public:
 
 private:
     friend class HtmlDocument;
-    enum class Role { Body, Root };
+    enum class Role {
+        Body,
+        Root
+    };
     HtmlElement(HtmlDocument &document, Role role);
 
     HtmlDocument *m_document;

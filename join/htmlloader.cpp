@@ -40,9 +40,7 @@ constexpr qsizetype s_sniffLength = 1445;
 template<std::size_t N>
 bool hasSuffix(const QString &suffix, const std::array<const char *, N> &suffixes)
 {
-    return std::any_of(suffixes.begin(), suffixes.end(), [&](const char *known) {
-        return suffix.compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(suffixes.begin(), suffixes.end(), [&](const char *known) { return suffix.compare(QLatin1String(known), Qt::CaseInsensitive) == 0; });
 }
 
 bool startsWith(const QByteArray &bytes, const char *signature, qsizetype length, qsizetype at = 0)
@@ -160,8 +158,7 @@ std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bo
     if (kind == PageKind::PlainText) {
         return textDocument(bytes);
     }
-    const bool knownHtml = !QFileInfo(path).suffix().isEmpty()
-        && hasSuffix(QFileInfo(path).suffix(), std::array{"htm", "html", "xhtml", "shtml"});
+    const bool knownHtml = !QFileInfo(path).suffix().isEmpty() && hasSuffix(QFileInfo(path).suffix(), std::array{"htm", "html", "xhtml", "shtml"});
     if (!knownHtml && !hasByteOrderMark(bytes)) {
         if (isImage(bytes)) {
             return imageDocument(path);

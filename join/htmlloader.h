@@ -13,9 +13,9 @@ namespace folioweld::join {
 class HtmlDocument;
 
 enum class PageKind {
-    Html,      // .htm .html .xhtml .shtml, and files of any other type that hold text
+    Html, // .htm .html .xhtml .shtml, and files of any other type that hold text
     PlainText, // .txt .text .log .csv .md: one <pre> with the text
-    Image,     // .png .jpg .jpeg .gif .bmp .webp .ico .svg .avif: one <img> with the file's URL
+    Image, // .png .jpg .jpeg .gif .bmp .webp .ico .svg .avif: one <img> with the file's URL
 };
 
 // Files larger than this are not loaded (images excepted: they are not read).

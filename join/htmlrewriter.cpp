@@ -4,8 +4,8 @@
 
 #include "app/failure.h"
 
-#include <myhtml/api.h>
 #include <mycore/utils/mchar_async.h>
+#include <myhtml/api.h>
 
 #include <cstring>
 #include <optional>
@@ -119,8 +119,8 @@ myhtml_tree_node_t *nextNode(myhtml_tree_node_t *node, myhtml_tree_node_t *root,
     return nullptr;
 }
 
-const string_view s_idReferences[] = {"for", "headers", "list", "form", "popovertarget", "aria-activedescendant", "aria-controls",
-                                      "aria-describedby", "aria-details", "aria-errormessage", "aria-flowto", "aria-labelledby", "aria-owns"};
+const string_view s_idReferences[] = {"for", "headers", "list", "form", "popovertarget", "aria-activedescendant", "aria-controls", "aria-describedby",
+    "aria-details", "aria-errormessage", "aria-flowto", "aria-labelledby", "aria-owns"};
 const string_view s_urls[] = {"src", "poster", "action", "formaction", "background", "usemap"};
 const string_view s_svgPaint[] = {"fill", "stroke", "clip-path", "mask", "filter", "marker-start", "marker-mid", "marker-end"};
 

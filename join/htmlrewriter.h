@@ -14,12 +14,12 @@ namespace folioweld::join {
 
 // What an attribute value holds, so the caller knows how to rewrite it.
 enum class AttributeRole {
-    Url,          // one URL: src, href (not on links), poster, data, action, formaction, background, usemap
-    Link,         // the href of <a> and <area>: a URL that may lead to another joined page
-    StyleSheet,   // the href of <link rel="stylesheet">
-    UrlList,      // srcset
+    Url, // one URL: src, href (not on links), poster, data, action, formaction, background, usemap
+    Link, // the href of <a> and <area>: a URL that may lead to another joined page
+    StyleSheet, // the href of <link rel="stylesheet">
+    UrlList, // srcset
     Declarations, // a style attribute, or an SVG paint attribute such as fill="url(#g)"
-    Id,           // id, and the name of <a> and <map>
+    Id, // id, and the name of <a> and <map>
     IdReferences, // ids separated by white space: for, headers, list, form, popovertarget, aria-labelledby, ...
 };
 
@@ -39,7 +39,7 @@ struct PageStyle {
     QString css;
     QString media;
     QString linkMarkup; // not empty for a link
-    QString href;       // a link's href before rewriting; null for an alternate or disabled sheet, which stays a link
+    QString href; // a link's href before rewriting; null for an alternate or disabled sheet, which stays a link
 };
 
 class HtmlRewriter

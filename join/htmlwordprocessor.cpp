@@ -22,8 +22,7 @@ QByteArray styleSheetsOfHead(const QByteArray &page)
 {
     const qsizetype headEnd = page.indexOf("</head>");
     const QString head = QString::fromUtf8(page.left(headEnd < 0 ? 0 : headEnd));
-    static const QRegularExpression sheet(
-        QStringLiteral(R"(<style\b[^>]*>.*?</style>|<link\b[^>]*\brel="[^"]*\bstylesheet\b[^"]*"[^>]*>)"),
+    static const QRegularExpression sheet(QStringLiteral(R"(<style\b[^>]*>.*?</style>|<link\b[^>]*\brel="[^"]*\bstylesheet\b[^"]*"[^>]*>)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     QByteArray sheets;
     for (auto match = sheet.globalMatch(head); match.hasNext();) {

@@ -111,8 +111,7 @@ QString withoutPlaceholders(QString css)
 // A linked sheet's text made fit for a <style>: nothing in it may end the element.
 QString withoutStyleEndTags(QString css)
 {
-    for (qsizetype end = css.indexOf(s_styleEndTag, 0, Qt::CaseInsensitive); end >= 0;
-         end = css.indexOf(s_styleEndTag, end + 2, Qt::CaseInsensitive)) {
+    for (qsizetype end = css.indexOf(s_styleEndTag, 0, Qt::CaseInsensitive); end >= 0; end = css.indexOf(s_styleEndTag, end + 2, Qt::CaseInsensitive)) {
         css.insert(end + 1, u'\\'); // "<\/style": the same in a string, harmless in a comment
     }
     return css;
@@ -129,11 +128,14 @@ QString cleanAbsolutePath(const QString &path)
 }
 
 struct Placeholder {
-    enum class Kind { IdPrefix, PageLink };
+    enum class Kind {
+        IdPrefix,
+        PageLink
+    };
     Kind kind;
-    int position;     // of the page it stands in
-    QString id;       // IdPrefix: the id; PageLink: the percent-decoded fragment
-    QString path;     // PageLink: the clean absolute path of the linked file
+    int position; // of the page it stands in
+    QString id; // IdPrefix: the id; PageLink: the percent-decoded fragment
+    QString path; // PageLink: the clean absolute path of the linked file
     QString fragment; // PageLink: the fragment as written, without '#'
     QString fallback; // PageLink: the href when the linked file is not joined
     bool samePage = false; // PageLink: to the page itself, which may be joined twice
@@ -183,8 +185,8 @@ struct JoinOptions::Private {
     UrlRebase rebase;
     HtmlRewriter rewriter;
     std::vector<Placeholder> placeholders;
-    QHash<QString, int> pagesWithId;        // id -> how many joined pages hold it
-    QHash<QString, int> firstPositionOf;    // clean absolute path -> its first position
+    QHash<QString, int> pagesWithId; // id -> how many joined pages hold it
+    QHash<QString, int> firstPositionOf; // clean absolute path -> its first position
     QList<std::pair<int, QString>> entries; // the table of contents: position, title
     QString headStyles;
     QSet<QString> linkedSheets;
@@ -261,9 +263,8 @@ public:
     StyleSheetRewrite linkedSheetRewrite(const QString &scope, const UrlRebase &sheetRebase)
     {
         StyleSheetRewrite rewrite = styleSheetRewrite(scope);
-        rewrite.url = [this, &sheetRebase](const QString &value) {
-            return UrlRebase::trimmed(value).startsWith(u'#') ? url(value, false) : sheetRebase.rebased(value);
-        };
+        rewrite.url = [this, &sheetRebase](
+                          const QString &value) { return UrlRebase::trimmed(value).startsWith(u'#') ? url(value, false) : sheetRebase.rebased(value); };
         return rewrite;
     }
 
@@ -324,8 +325,8 @@ private:
         }
         if (leadsToPage && target->webUrl.isEmpty() && target->query.isEmpty()) {
             const QString fragment = target->fragment.mid(1);
-            return m_options.placeholder(
-                {Placeholder::Kind::PageLink, m_position, QUrl::fromPercentEncoding(fragment.toUtf8()), target->path, fragment, rebased, target->path == m_path});
+            return m_options.placeholder({Placeholder::Kind::PageLink, m_position, QUrl::fromPercentEncoding(fragment.toUtf8()), target->path, fragment,
+                rebased, target->path == m_path});
         }
         return rebased == value ? QString() : rebased;
     }

@@ -17,11 +17,11 @@ class JoinOptions final : public JoinShaping
 public:
     struct Chosen {
         bool rebaseLinks = false; // relative URLs point from the output folder
-        bool keepStyles = false;  // each page's style sheets, scoped to its content
-        bool uniqueIds = false;   // ids shared by pages get a prefix; links between pages stay in the page
-        bool toc = false;         // a list of the pages at the top
-        bool pageBreaks = false;  // a print page break before each page but the first
-        bool markers = false;     // a comment naming each file where its content begins
+        bool keepStyles = false; // each page's style sheets, scoped to its content
+        bool uniqueIds = false; // ids shared by pages get a prefix; links between pages stay in the page
+        bool toc = false; // a list of the pages at the top
+        bool pageBreaks = false; // a print page break before each page but the first
+        bool markers = false; // a comment naming each file where its content begins
         bool any() const { return rebaseLinks || keepStyles || uniqueIds || toc || pageBreaks || markers; }
     };
 

@@ -88,12 +88,27 @@ JoinOutcome JoinRun::PushButton2_Click()
     QString outputPath;
     m_outcome = JoinOutcome::TurnedAway;
     trap.run({
-        {100, [&] { if (m_isJoining) { trap.stop(); } }},
+        {100,
+            [&] {
+                if (m_isJoining) {
+                    trap.stop();
+                }
+            }},
         {102, [&] { m_isJoining = true; }},
         {104, [&] { listEmpty = list.Count() == 0; }},
-        {104, [&] { if (listEmpty) { trap.goTo(250); } }},
+        {104,
+            [&] {
+                if (listEmpty) {
+                    trap.goTo(250);
+                }
+            }},
         {106, [&] { folderMissing = !app::FolderExists(m_parts.outputFolder()); }},
-        {106, [&] { if (folderMissing) { trap.goTo(248); } }},
+        {106,
+            [&] {
+                if (folderMissing) {
+                    trap.goTo(248);
+                }
+            }},
         {108, [&] { showBusy(); }},
         {110, [&] { outputPath = m_parts.outputFolder() + s_resultFileName; }},
         {112, [&] { outputPath = app::NormalizeBackslashes(outputPath); }},
@@ -105,9 +120,23 @@ JoinOutcome JoinRun::PushButton2_Click()
         {238, [&] { Q_EMIT progressValueChanged(0); }},
         {240, [&] { Q_EMIT progressTextChanged(s_idleProgressText); }},
         {242, [&] { resultExists = QFileInfo(outputPath).isFile(); }},
-        {244, [&] { if (resultExists) { inform(s_done, JoinOutcome::Done); trap.goTo(252); } }},
-        {246, [&] { inform(s_cannotJoin, JoinOutcome::CannotJoin); trap.goTo(252); }},
-        {248, [&] { inform(s_folderMissing, JoinOutcome::FolderMissing); trap.goTo(252); }},
+        {244,
+            [&] {
+                if (resultExists) {
+                    inform(s_done, JoinOutcome::Done);
+                    trap.goTo(252);
+                }
+            }},
+        {246,
+            [&] {
+                inform(s_cannotJoin, JoinOutcome::CannotJoin);
+                trap.goTo(252);
+            }},
+        {248,
+            [&] {
+                inform(s_folderMissing, JoinOutcome::FolderMissing);
+                trap.goTo(252);
+            }},
         {250, [&] { inform(s_noFilesAdded, JoinOutcome::NoFilesAdded); }},
         {252, [&] { m_isJoining = false; }},
     });
@@ -124,7 +153,12 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
             {120, [&] { yieldOnce(); }},
             {122, [&] { path = m_parts.list.Text(i); }},
             {124, [&] { marked = IsWordDocument(path); }},
-            {126, [&] { if (marked) { wordFlag = true; } }},
+            {126,
+                [&] {
+                    if (marked) {
+                        wordFlag = true;
+                    }
+                }},
         });
     }
 }
@@ -145,10 +179,25 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
             {144, [&] { m_parts.word.CopyWordDocument(path); }},
             {146, [&] { showBusy(); }},
             {148, [&] { first = i == 1; }},
-            {150, [&] { if (first) { m_parts.word.StartWordResult(outputPath); } }},
+            {150,
+                [&] {
+                    if (first) {
+                        m_parts.word.StartWordResult(outputPath);
+                    }
+                }},
             {152, [&] { last = i == m_parts.list.Count(); }},
-            {154, [&] { if (!first && last) { m_parts.word.FinishWordResult(outputPath); } }},
-            {156, [&] { if (!first && !last) { m_parts.word.AppendWordResult(outputPath); } }},
+            {154,
+                [&] {
+                    if (!first && last) {
+                        m_parts.word.FinishWordResult(outputPath);
+                    }
+                }},
+            {156,
+                [&] {
+                    if (!first && !last) {
+                        m_parts.word.AppendWordResult(outputPath);
+                    }
+                }},
             {158, [&] { showBusy(); }},
         });
     }
@@ -170,13 +219,19 @@ void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath)
         {172, [&] { waitForCompletion(result, waitBudget); }},
         {180, [&] { waitForCompletion(loader, waitBudget); }},
         {188, [&] { bothReady = result.ReadyState() == s_complete && loader.ReadyState() == s_complete; }},
-        {188, [&] { if (!bothReady) { trap.goTo(236); } }},
-        {190, [&] {
-             const int count = m_parts.list.Count();
-             for (int i = 1; i <= count && !trap.stopped(); ++i) {
-                 appendFile(trap, i, waitBudget);
-             }
-         }},
+        {188,
+            [&] {
+                if (!bothReady) {
+                    trap.goTo(236);
+                }
+            }},
+        {190,
+            [&] {
+                const int count = m_parts.list.Count();
+                for (int i = 1; i <= count && !trap.stopped(); ++i) {
+                    appendFile(trap, i, waitBudget);
+                }
+            }},
         {226, [&] { html = repairAboutSources(finishedPage(result)); }},
         {232, [&] { m_parts.storage.setSaveAsUnicode(NeedsUnicode(html)); }},
         {234, [&] { m_parts.storage.SaveStringToFileFSO(html, outputPath); }},
@@ -197,12 +252,13 @@ void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
         {202, [&] { loader.Navigate2(path); }},
         {204, [&] { waitForCompletion(loader, waitBudget); }},
         {212, [&] { complete = loader.ReadyState() == s_complete; }},
-        {212, [&] {
-             // A file that never loads is named, not skipped without a word.
-             if (!complete) {
-                 throw app::Failure(QStringLiteral("The file %1 did not finish loading in time and is not joined.").arg(path));
-             }
-         }},
+        {212,
+            [&] {
+                // A file that never loads is named, not skipped without a word.
+                if (!complete) {
+                    throw app::Failure(QStringLiteral("The file %1 did not finish loading in time and is not joined.").arg(path));
+                }
+            }},
         {214, [&] { appendBody(path, position, loader.Document()); }},
     });
 }

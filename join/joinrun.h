@@ -27,11 +27,11 @@ class WebBrowser;
 class WordSteps;
 
 enum class JoinOutcome {
-    Done,          // "Done.": the result file exists
-    CannotJoin,    // "Can not join."
-    NoFilesAdded,  // "No files added."
+    Done, // "Done.": the result file exists
+    CannotJoin, // "Can not join."
+    NoFilesAdded, // "No files added."
     FolderMissing, // "Folder does not exist. Please select another folder."
-    TurnedAway,    // a run was already under way
+    TurnedAway, // a run was already under way
 };
 
 class JoinRun : public QObject
@@ -42,8 +42,8 @@ public:
     struct Parts {
         filelist::FileList &list;
         std::function<QString()> outputFolder; // the text of Text1, read when needed
-        WebBrowser &WebBrowser1;                // holds the result document
-        WebBrowser &WebBrowser2;                // loads each input file
+        WebBrowser &WebBrowser1; // holds the result document
+        WebBrowser &WebBrowser2; // loads each input file
         TextStorage &storage;
         WordSteps &word;
         JoinShaping *shaping = nullptr; // none: each body as it stands

@@ -23,9 +23,9 @@ inline constexpr int s_maximumImportDepth = 8;
 // A stretch of a linked sheet's text; the parts of one sheet, in order, hold
 // the rules in the order the browser applies them.
 struct StyleSheetPart {
-    QString path;      // the clean absolute path of the sheet it comes from: its URLs are relative to its folder
+    QString path; // the clean absolute path of the sheet it comes from: its URLs are relative to its folder
     QStringList media; // the media lists of the @import rules that led to it, outermost first
-    QString css;       // with no @import rule that was followed
+    QString css; // with no @import rule that was followed
 };
 
 // The file that a style sheet's URL names, when it is a local one: a

@@ -48,9 +48,8 @@ void OutputFolder::fillAtStartUp()
 
 void OutputFolder::Text1_Change()
 {
-    app::runUntrapped(m_context.errorBox, QLatin1String(s_outputFolderChangeLocation), [&] {
-        m_context.settings.SaveSetting(QLatin1String(s_outputFolderKey), m_box.text());
-    });
+    app::runUntrapped(m_context.errorBox, QLatin1String(s_outputFolderChangeLocation),
+        [&] { m_context.settings.SaveSetting(QLatin1String(s_outputFolderKey), m_box.text()); });
 }
 
 void OutputFolder::PushButton12_Click()
@@ -60,16 +59,32 @@ void OutputFolder::PushButton12_Click()
     bool cancelled = true; // a failing test still runs what it governs
     bool lacksSeparator = true;
     trap.run({
-        {100, [&] {
-             const QString lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderDotKey), QString());
-             folder = BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), lastFolder);
-         }},
+        {100,
+            [&] {
+                const QString lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderDotKey), QString());
+                folder = BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), lastFolder);
+            }},
         {102, [&] { cancelled = folder.isEmpty(); }},
-        {102, [&] { if (cancelled) { trap.stop(); } }},
+        {102,
+            [&] {
+                if (cancelled) {
+                    trap.stop();
+                }
+            }},
         {104, [&] { m_context.settings.SaveSetting(QLatin1String(s_lastFolderDotKey), folder); }},
         {104, [&] { lacksSeparator = !folder.endsWith(s_separator); }},
-        {106, [&] { if (lacksSeparator) { m_box.setText(folder + s_separator); } }},
-        {108, [&] { if (!lacksSeparator) { m_box.setText(folder); } }}, // "/" already ends with one
+        {106,
+            [&] {
+                if (lacksSeparator) {
+                    m_box.setText(folder + s_separator);
+                }
+            }},
+        {108,
+            [&] {
+                if (!lacksSeparator) {
+                    m_box.setText(folder);
+                }
+            }}, // "/" already ends with one
     });
 }
 

@@ -12,7 +12,7 @@ struct Context;
 namespace folioweld::platform {
 class Desktop;
 class FolderDialog;
-}
+} // namespace folioweld::platform
 
 namespace folioweld::join {
 

@@ -10,9 +10,8 @@ namespace folioweld::join {
 namespace {
 
 // At-rules whose block holds style rules of the same sheet.
-const QStringList s_groupingRules{QStringLiteral("media"),     QStringLiteral("supports"), QStringLiteral("layer"),
-                                  QStringLiteral("container"), QStringLiteral("document"), QStringLiteral("-moz-document"),
-                                  QStringLiteral("starting-style")};
+const QStringList s_groupingRules{QStringLiteral("media"), QStringLiteral("supports"), QStringLiteral("layer"), QStringLiteral("container"),
+    QStringLiteral("document"), QStringLiteral("-moz-document"), QStringLiteral("starting-style")};
 const QString s_import = QStringLiteral("import");
 const QString s_url = QStringLiteral("url(");
 
@@ -404,7 +403,11 @@ QList<Compound> compoundsOf(QStringView s)
     return compounds;
 }
 
-enum class RootKind { None, Html, Body };
+enum class RootKind {
+    None,
+    Html,
+    Body
+};
 
 // Whether a compound selector starts with html, :root or body, and how long that is.
 RootKind rootKind(QStringView compound, qsizetype &length)
@@ -413,10 +416,9 @@ RootKind rootKind(QStringView compound, qsizetype &length)
         QLatin1StringView text;
         RootKind kind;
     };
-    for (const Name &name : {Name{QLatin1StringView("html"), RootKind::Html}, Name{QLatin1StringView(":root"), RootKind::Html},
-                             Name{QLatin1StringView("body"), RootKind::Body}}) {
-        if (compound.startsWith(name.text, Qt::CaseInsensitive)
-            && (compound.size() == name.text.size() || !isIdentCharacter(compound[name.text.size()]))) {
+    for (const Name &name :
+        {Name{QLatin1StringView("html"), RootKind::Html}, Name{QLatin1StringView(":root"), RootKind::Html}, Name{QLatin1StringView("body"), RootKind::Body}}) {
+        if (compound.startsWith(name.text, Qt::CaseInsensitive) && (compound.size() == name.text.size() || !isIdentCharacter(compound[name.text.size()]))) {
             length = name.text.size();
             return name.kind;
         }

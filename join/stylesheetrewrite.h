@@ -37,9 +37,9 @@ QString rewriteDeclarations(QStringView css, const StyleSheetRewrite &rewrite);
 // An @import rule at the start of a style sheet.
 struct StyleSheetImport {
     qsizetype start = 0; // where the rule begins
-    qsizetype end = 0;   // just after its ';' (or the end of the sheet)
-    QString url;         // as written, without quotes; escapes are not read
-    QString conditions;  // what follows the URL (media queries, layer(), supports()), trimmed
+    qsizetype end = 0; // just after its ';' (or the end of the sheet)
+    QString url; // as written, without quotes; escapes are not read
+    QString conditions; // what follows the URL (media queries, layer(), supports()), trimmed
 };
 
 // The @import rules before the sheet's first other rule (@charset and @layer

@@ -76,33 +76,35 @@ void TextStorage::SaveStringToFileFSO(const QString &text, const QString &path)
     bool opened = false;
     trap.run({
         {102, [&] { stream = std::make_unique<QSaveFile>(path); }},
-        {104, [&] {
-             // Only the temporary file is opened; path keeps its content until the rename.
-             if (!stream->open(QIODevice::WriteOnly)) {
-                 throw app::Failure(describe(s_cannotOpenForWriting, path, stream->errorString()));
-             }
-             opened = true;
-         }},
-        {112, [&] {
-             if (!opened) {
-                 throw app::Failure(describe(s_cannotWrite, path, QLatin1String(s_notOpen)));
-             }
-             if (!writeText(*stream, text, m_saveAsUnicode)) {
-                 const QString reason = stream->errorString();
-                 stream->cancelWriting();
-                 throw app::Failure(describe(s_cannotWrite, path, reason));
-             }
-         }},
-        {120, [&] {
-             if (!opened) {
-                 throw app::Failure(describe(s_cannotComplete, path, QLatin1String(s_notOpen)));
-             }
-             if (!stream->commit()) { // removes the temporary file on failure
-                 throw app::Failure(describe(s_cannotComplete, path, stream->errorString()));
-             }
-         }},
-        {122, [&] { stream.reset(); }},
-        {124, [] {}}, // nothing else to release
+        {104,
+            [&] {
+                // Only the temporary file is opened; path keeps its content until the rename.
+                if (!stream->open(QIODevice::WriteOnly)) {
+                    throw app::Failure(describe(s_cannotOpenForWriting, path, stream->errorString()));
+                }
+                opened = true;
+            }},
+        {112,
+            [&] {
+                if (!opened) {
+                    throw app::Failure(describe(s_cannotWrite, path, QLatin1String(s_notOpen)));
+                }
+                if (!writeText(*stream, text, m_saveAsUnicode)) {
+                    const QString reason = stream->errorString();
+                    stream->cancelWriting();
+                    throw app::Failure(describe(s_cannotWrite, path, reason));
+                }
+            }},
+        {120,
+            [&] {
+                if (!opened) {
+                    throw app::Failure(describe(s_cannotComplete, path, QLatin1String(s_notOpen)));
+                }
+                if (!stream->commit()) { // removes the temporary file on failure
+                    throw app::Failure(describe(s_cannotComplete, path, stream->errorString()));
+                }
+            }},
+        {122, [&] { stream.reset(); }}, {124, [] {}}, // nothing else to release
     });
 }
 

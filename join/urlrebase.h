@@ -31,10 +31,10 @@ public:
 
     // Where a relative-path reference of the page points.
     struct Target {
-        QString path;     // the clean absolute file path; empty for a web address
-        QString query;    // with its '?', or empty
+        QString path; // the clean absolute file path; empty for a web address
+        QString query; // with its '?', or empty
         QString fragment; // with its '#', or empty
-        QString webUrl;   // the absolute address, when the page's base is a web address
+        QString webUrl; // the absolute address, when the page's base is a web address
     };
     std::optional<Target> resolve(QStringView url) const;
 
@@ -49,7 +49,7 @@ public:
 
 private:
     QStringList m_outputParts;
-    QString m_pageFolder;   // clean and absolute
+    QString m_pageFolder; // clean and absolute
     std::optional<QUrl> m_webBase;
 };
 

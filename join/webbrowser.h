@@ -43,7 +43,11 @@ class WebBrowser : public QObject
 
 public:
     // The ready states this engine passes through.
-    enum ReadyStates { Uninitialized = 0, Loading = 1, Complete = 4 };
+    enum ReadyStates {
+        Uninitialized = 0,
+        Loading = 1,
+        Complete = 4
+    };
 
     static constexpr auto s_aboutBlank = "about:blank";
 

@@ -15,7 +15,7 @@ class MousePointer;
 namespace folioweld::platform {
 class WordApplication;
 class WordProcessor;
-}
+} // namespace folioweld::platform
 
 namespace folioweld::join {
 

@@ -12,8 +12,8 @@ class FakeDesktop final : public Desktop
 {
 public:
     std::optional<QString> desktop = QStringLiteral("/home/tester/Desktop");
-    QList<QUrl> opened;       // every address opened
-    bool openFails = false;   // openUrl throws when set
+    QList<QUrl> opened; // every address opened
+    bool openFails = false; // openUrl throws when set
     int endProgramCalls = 0;
 
     std::optional<QString> desktopFolder() override { return desktop; }

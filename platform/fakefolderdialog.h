@@ -10,8 +10,8 @@ namespace folioweld::platform {
 class FakeFolderDialog final : public FolderDialog
 {
 public:
-    QStringList answers;        // consumed in order; unscripted: Cancel ("")
-    QStringList prompts;        // every prompt shown
+    QStringList answers; // consumed in order; unscripted: Cancel ("")
+    QStringList prompts; // every prompt shown
     QStringList initialFolders; // the folder each dialog started at
 
     QString pickFolder(const QString &prompt, const QString &initialFolder) override

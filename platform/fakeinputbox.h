@@ -12,8 +12,8 @@ class FakeInputBox final : public InputBox
 {
 public:
     QList<std::optional<QString>> answers; // consumed in order
-    QStringList prompts;                   // every prompt shown
-    QStringList initials;                  // the text each box started with
+    QStringList prompts; // every prompt shown
+    QStringList initials; // the text each box started with
 
     std::optional<QString> ask(const QString &prompt, const QString &, const QString &initial) override
     {

@@ -19,7 +19,7 @@ public:
         MessageButtons buttons;
         MessageIcon icon;
     };
-    QList<Shown> shown;           // every box, in order
+    QList<Shown> shown; // every box, in order
     QList<MessageAnswer> answers; // consumed by Yes/No boxes; unscripted: No
     std::function<void()> whileShown; // runs while a box is "open", as a modal loop would
 

@@ -20,8 +20,8 @@ public:
         bool multiSelect;
     };
     QList<QStringList> answers; // the picked full paths, consumed in order; unscripted: Cancel
-    QList<Shown> shown;         // every dialog shown
-    QString failure;            // when set, showing the dialog fails with this description
+    QList<Shown> shown; // every dialog shown
+    QString failure; // when set, showing the dialog fails with this description
 
 protected:
     QStringList pickFiles(const QString &title, const QStringList &nameFilters, bool multiSelect) override

@@ -22,10 +22,7 @@ public:
     // The settings live in a temporary folder of their own.
     FakeServices() { settingsLocation.file = m_settingsDir.filePath(QStringLiteral("Kestrelco.ini")); }
 
-    Services services()
-    {
-        return Services{messages, input, openFiles, folders, desktop, clipboard, random, pointer, settingsLocation};
-    }
+    Services services() { return Services{messages, input, openFiles, folders, desktop, clipboard, random, pointer, settingsLocation}; }
 
     FakeMessageBox messages;
     FakeInputBox input;

@@ -10,7 +10,7 @@ class MemoryClipboard final : public Clipboard
 {
 public:
     QString content; // the HTML last put here
-    QString plain;   // its plain-text form
+    QString plain; // its plain-text form
 
     void setHtml(const QString &html, const QString &plainText) override
     {

@@ -5,9 +5,19 @@
 
 namespace folioweld::platform {
 
-enum class MessageButtons { Ok, YesNo };
-enum class MessageIcon { None, Exclamation };
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageButtons {
+    Ok,
+    YesNo
+};
+enum class MessageIcon {
+    None,
+    Exclamation
+};
+enum class MessageAnswer {
+    Ok,
+    Yes,
+    No
+};
 
 class MessageBox
 {

@@ -31,8 +31,8 @@ inline QString selectionText(const QStringList &files, int bufferSize = s_select
         }
     }
     if (text.size() > bufferSize) {
-        throw app::Failure(QStringLiteral("The %1 selected files do not fit the dialog's buffer of %2 characters.").arg(files.size()).arg(bufferSize),
-                           s_bufferTooSmallError);
+        throw app::Failure(
+            QStringLiteral("The %1 selected files do not fit the dialog's buffer of %2 characters.").arg(files.size()).arg(bufferSize), s_bufferTooSmallError);
     }
     return text;
 }

@@ -1,6 +1,5 @@
 #include "qtrandomdraw.h"
 
-
 namespace folioweld::platform {
 
 void QtRandomDraw::seed(int seed)

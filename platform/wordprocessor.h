@@ -24,10 +24,10 @@ struct SaveAsArguments {
     bool SaveAsAOCELetter = false;
 };
 
-inline constexpr int s_wdStory = 6;        // Selection.EndKey: the whole story
-inline constexpr int s_wdMove = 0;         // Selection.EndKey: move, select nothing
-inline constexpr int s_wdPageBreak = 7;    // Selection.InsertBreak
-inline constexpr int s_wdFormatHTML = 8;   // SaveAs: an HTML page
+inline constexpr int s_wdStory = 6; // Selection.EndKey: the whole story
+inline constexpr int s_wdMove = 0; // Selection.EndKey: move, select nothing
+inline constexpr int s_wdPageBreak = 7; // Selection.InsertBreak
+inline constexpr int s_wdFormatHTML = 8; // SaveAs: an HTML page
 inline constexpr int s_wdFormatOriginalFormatting = 0; // Selection.PasteAndFormat
 
 class WordDocument

@@ -8,8 +8,8 @@
 
 #include <QDropEvent>
 #include <QHeaderView>
-#include <QMimeData>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 namespace folioweld::app {
@@ -33,7 +33,7 @@ ListView::ListView(filelist::FileList &list, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setDragEnabled(false); // entries are carried by the program's own handlers, never dragged out
-    setAcceptDrops(true);   // files and folders from the file manager
+    setAcceptDrops(true); // files and folders from the file manager
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
     header()->setStretchLastSection(false);

@@ -38,11 +38,10 @@ namespace {
 
 const QString s_formLoadLocation = QStringLiteral("in Weldpage2021/08/31.Form1.Form_Load ");
 const QString s_helpLocation = QStringLiteral("in Weldpage2021/08/31.Form1.PushButton6_Click ");
-const QString s_helpText = QStringLiteral(
-    "This software is intended to join files formatted with HTML content. "
-    "This software cannot join complex HTML files containing JavaScript for example.");
-const QString s_listHint = QStringLiteral(
-    "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.");
+const QString s_helpText = QStringLiteral("This software is intended to join files formatted with HTML content. "
+                                          "This software cannot join complex HTML files containing JavaScript for example.");
+const QString s_listHint =
+    QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.");
 const QString s_columnHeader = QStringLiteral("HTML File(s)");
 const QString s_idleProgressText = QStringLiteral("Progress Bar");
 const QString s_skinFile = QStringLiteral("/x/o.cjs");
@@ -72,8 +71,8 @@ QString readSkin(const QString &path)
 
 MainWindow::MainWindow(platform::Services services, const QString &programFolder, QWidget *parent)
     : QWidget(parent,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                  | Qt::MSWindowsFixedSizeDialogHint)
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
     , m_settings(services.settingsLocation)
     , m_errorBox(services.messages)
     , m_context{services, m_settings, m_errorBox, m_pointer, programFolder}
@@ -161,9 +160,8 @@ QPushButton *MainWindow::createButton(const char *name, const QString &caption, 
 
 void MainWindow::arrangeTabOrder()
 {
-    const QList<QWidget *> order{m_listView,    m_webBrowser1,  m_webBrowser2, m_moveUp,  m_moveDown,
-                                 m_progressBar, m_addFiles,     m_addFolder,   m_startJoining, m_clearList,
-                                 m_loadSamples, m_frame,        m_outputFolder, m_browse, m_help};
+    const QList<QWidget *> order{m_listView, m_webBrowser1, m_webBrowser2, m_moveUp, m_moveDown, m_progressBar, m_addFiles, m_addFolder, m_startJoining,
+        m_clearList, m_loadSamples, m_frame, m_outputFolder, m_browse, m_help};
     for (qsizetype i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -226,8 +224,8 @@ void MainWindow::connectJoin()
 void MainWindow::trackHover()
 {
     setMouseTracking(true);
-    const QList<QWidget *> watchedControls{m_moveUp, m_moveDown, m_addFiles, m_addFolder, m_startJoining, m_clearList,
-                                           m_loadSamples, m_browse, m_help, m_frame, m_outputFolder};
+    const QList<QWidget *> watchedControls{
+        m_moveUp, m_moveDown, m_addFiles, m_addFolder, m_startJoining, m_clearList, m_loadSamples, m_browse, m_help, m_frame, m_outputFolder};
     for (QWidget *watched : watchedControls) {
         watched->setMouseTracking(true);
         watched->setAttribute(Qt::WA_NoMousePropagation); // the window's own motion handler sets another pointer
@@ -242,13 +240,28 @@ void MainWindow::Form_Load()
     bool handPointerFound = true;
     trap.run({
         {100, [&] { skinFound = skinFileFound(); }},
-        {100, [&] { if (skinFound) { paintButtonFace(); } }},
-        {100, [&] { if (skinFound) { applySkin(); } }},
+        {100,
+            [&] {
+                if (skinFound) {
+                    paintButtonFace();
+                }
+            }},
+        {100,
+            [&] {
+                if (skinFound) {
+                    applySkin();
+                }
+            }},
         {104, [&] { setWindowTitle(QLatin1String(s_productName)); }},
         {104, [&] { setWindowIcon(QIcon(QStringLiteral(":/folioweld.png"))); }},
         {104, [&] { QGuiApplication::setApplicationDisplayName(applicationTitle(QLatin1String(s_productName))); }},
         {106, [&] { handPointerFound = FileExists(m_context.programFolder + s_handPointerFile); }},
-        {108, [&] { if (handPointerFound) { loadHandPointer(); } }},
+        {108,
+            [&] {
+                if (handPointerFound) {
+                    loadHandPointer();
+                }
+            }},
         {110, [&] { visitHomePageNowAndThen(); }},
         {110, [&] { m_samples->recordSamplesIfMissing(); }},
         {126, [&] { m_samples->recordSamplesIfMissing(); }},

@@ -26,12 +26,12 @@ class AddFolderCommand;
 class DroppedFiles;
 class ListEditing;
 class Samples;
-}
+} // namespace folioweld::filelist
 
 namespace folioweld::join {
 class JoinCommand;
 class OutputFolder;
-}
+} // namespace folioweld::join
 
 namespace folioweld::app {
 

@@ -140,8 +140,8 @@ Measure timePipeline(const QStringList &pages)
         storage.SaveStringToFileFSO(text, joined);
         const qint64 saving = step.nsecsElapsed();
         // The split of one run, to stderr: the parent prints only the totals.
-        std::fprintf(stderr, "  load %.3f s, InnerHTML %.3f s, insertAdjacentHTML %.3f s, outerHTML %.3f s, save %.3f s\n", loading / 1e9,
-                     reading / 1e9, appending / 1e9, serializing / 1e9, saving / 1e9);
+        std::fprintf(stderr, "  load %.3f s, InnerHTML %.3f s, insertAdjacentHTML %.3f s, outerHTML %.3f s, save %.3f s\n", loading / 1e9, reading / 1e9,
+            appending / 1e9, serializing / 1e9, saving / 1e9);
     }
     Measure measure;
     measure.seconds = timer.nsecsElapsed() / 1e9;
@@ -219,8 +219,8 @@ int main(int argc, char **argv)
         bytes += QFileInfo(page).size();
     }
     const double megabytes = bytes / 1e6;
-    std::printf("Corpus: %lld pages, %.1f MB under %s; best of %d runs, each mode in its own process\n", qlonglong(pages.size()), megabytes,
-                qPrintable(corpus), s_runs);
+    std::printf("Corpus: %lld pages, %.1f MB under %s; best of %d runs, each mode in its own process\n", qlonglong(pages.size()), megabytes, qPrintable(corpus),
+        s_runs);
     const Measure cat = runChild(QStringLiteral("cat"), corpus);
     const Measure parse = runChild(QStringLiteral("parse"), corpus);
     const Measure pipeline = runChild(QStringLiteral("pipeline"), corpus);
@@ -232,6 +232,6 @@ int main(int argc, char **argv)
     std::printf("pipeline / parse time: %.2f (target at most 2)\n", pipeline.seconds / parse.seconds);
     std::printf("pipeline / cat time:   %.2f\n", pipeline.seconds / cat.seconds);
     std::printf("result joined.html: %.1f MB; pipeline peak %.1f MB against 3 x result + 50 = %.1f MB (ratio %.2f)\n", pipeline.resultMegabytes,
-                pipeline.peakMegabytes, memoryTarget, pipeline.peakMegabytes / memoryTarget);
+        pipeline.peakMegabytes, memoryTarget, pipeline.peakMegabytes / memoryTarget);
     return 0;
 }

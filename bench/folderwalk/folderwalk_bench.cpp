@@ -137,8 +137,8 @@ int main(int argc, char **argv)
     std::printf("peak memory growth:           %8ld kB (median of %d runs each)\n", peakKilobytes() - memoryBefore, s_runs);
     const int folders = 1 + s_topFolders * (1 + s_subFolders * (1 + s_leafFolders));
     const double yieldCost = yieldMicroseconds();
-    std::printf("one yield:                    %8.2f us; about 3 per folder, %d folders: %.1f ms of each walk\n", yieldCost, folders,
-                3 * folders * yieldCost / 1e3);
+    std::printf(
+        "one yield:                    %8.2f us; about 3 per folder, %d folders: %.1f ms of each walk\n", yieldCost, folders, 3 * folders * yieldCost / 1e3);
     if (!fakes.messages.shown.isEmpty()) {
         std::printf("error boxes: %lld\n", static_cast<long long>(fakes.messages.shown.size()));
     }

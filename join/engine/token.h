@@ -8,12 +8,19 @@
 namespace folioweld::engine {
 
 struct Attribute {
-    std::string name;  // lower-cased as read; the tree builder adjusts foreign names
+    std::string name; // lower-cased as read; the tree builder adjusts foreign names
     std::string value; // UTF-8, character references resolved
 };
 
 struct Token {
-    enum class Kind { Doctype, StartTag, EndTag, Comment, Character, EndOfFile };
+    enum class Kind {
+        Doctype,
+        StartTag,
+        EndTag,
+        Comment,
+        Character,
+        EndOfFile
+    };
 
     Kind kind = Kind::EndOfFile;
     // A tag's name, lower-cased; a doctype's name.

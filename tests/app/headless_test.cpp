@@ -27,11 +27,12 @@ TEST_F(HeadlessTest, JoinsFilesAndWalksFoldersLikeADrop)
 TEST_F(HeadlessTest, PrintListShowsTheOrderAndJoinsNothing)
 {
     write(QStringLiteral("list.txt"), "in/sub/c.htm\r\n\nin/a.html\n");
-    const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("--print-list"), QStringLiteral("--list"), QStringLiteral("list.txt"), QStringLiteral("in")});
+    const Run run =
+        folioweld({QStringLiteral("--join"), QStringLiteral("--print-list"), QStringLiteral("--list"), QStringLiteral("list.txt"), QStringLiteral("in")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.split(u'\n', Qt::SkipEmptyParts),
-              QStringList({QStringLiteral("in/a.html"), QStringLiteral("in/b.html"), QStringLiteral("in/sub/c.htm"), QStringLiteral("in/sub/c.htm"),
-                           QStringLiteral("in/a.html")}));
+        QStringList({QStringLiteral("in/a.html"), QStringLiteral("in/b.html"), QStringLiteral("in/sub/c.htm"), QStringLiteral("in/sub/c.htm"),
+            QStringLiteral("in/a.html")}));
     EXPECT_TRUE(joined().isEmpty());
 }
 
@@ -45,13 +46,13 @@ TEST_F(HeadlessTest, ExitStatusTellsWhatHappened)
     } const cases[] = {
         {"no files", {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out")}, 2, "No files added."},
         {"missing folder", {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("nowhere"), QStringLiteral("in/a.html")}, 2,
-         "Folder does not exist. Please select another folder."},
+            "Folder does not exist. Please select another folder."},
         {"no output folder", {QStringLiteral("--join"), QStringLiteral("in/a.html")}, 2, "-o FOLDER"},
         {"unknown option", {QStringLiteral("--join"), QStringLiteral("--frobnicate")}, 2, "frobnicate"},
         {"unreadable list", {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("--list"), QStringLiteral("nolist")}, 2,
-         "nolist"},
+            "nolist"},
         {"result cannot be written", {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("blocked"), QStringLiteral("in/a.html")}, 1,
-         "Can not join."},
+            "Can not join."},
     };
     QDir(dir.path()).mkpath(QStringLiteral("blocked/joined.html")); // a folder where the result should go
     for (const Case &c : cases) {
@@ -65,7 +66,8 @@ TEST_F(HeadlessTest, ExitStatusTellsWhatHappened)
 
 TEST_F(HeadlessTest, MissingFileIsNamedOnStandardErrorAndTheRestIsJoined)
 {
-    const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("in/gone.html"), QStringLiteral("in/b.html")});
+    const Run run =
+        folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("in/gone.html"), QStringLiteral("in/b.html")});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.err.contains(QStringLiteral("in/gone.html"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("at line 202")));

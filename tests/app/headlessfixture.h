@@ -23,10 +23,7 @@ protected:
 
     HeadlessFixture() { QDir(dir.path()).mkdir(QStringLiteral("out")); }
 
-    void write(const QString &name, const QByteArray &content)
-    {
-        writeTestFile(dir.filePath(name), content);
-    }
+    void write(const QString &name, const QByteArray &content) { writeTestFile(dir.filePath(name), content); }
     Run folioweld(const QStringList &arguments)
     {
         QProcess process;

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QStringList s_allOptions{QStringLiteral("--rebase-links"), QStringLiteral("--keep-styles"), QStringLiteral("--unique-ids"),
-                               QStringLiteral("--toc"),          QStringLiteral("--page-breaks"), QStringLiteral("--markers")};
+const QStringList s_allOptions{QStringLiteral("--rebase-links"), QStringLiteral("--keep-styles"), QStringLiteral("--unique-ids"), QStringLiteral("--toc"),
+    QStringLiteral("--page-breaks"), QStringLiteral("--markers")};
 
 quint32 crc32Of(const QByteArray &bytes)
 {
@@ -46,8 +46,7 @@ QByteArray png(int width, int height)
         return out + crc;
     };
     QByteArray header;
-    QDataStream(&header, QIODevice::WriteOnly) << quint32(width) << quint32(height) << quint8(8) << quint8(2) << quint8(0) << quint8(0)
-                                               << quint8(0);
+    QDataStream(&header, QIODevice::WriteOnly) << quint32(width) << quint32(height) << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
     QByteArray raw;
     for (int y = 0; y < height; ++y) {
         raw += '\0' + QByteArray("\xC0\x30\x30").repeated(width);
@@ -62,19 +61,19 @@ protected:
     HeadlessOptionsTest()
     {
         write(QStringLiteral("in/red/page.html"),
-              "<!DOCTYPE html><html><head><title>Red page</title><style>h1 { color: rgb(200, 0, 0) }</style></head>"
-              "<body><h1 id=\"top\">Red</h1><img id=\"picture\" src=\"pics/dot.png\" width=\"8\" height=\"8\">"
-              "<a id=\"to-blue\" href=\"../blue/page.html#top\">blue</a><a id=\"to-own-top\" href=\"#top\">top</a></body></html>");
+            "<!DOCTYPE html><html><head><title>Red page</title><style>h1 { color: rgb(200, 0, 0) }</style></head>"
+            "<body><h1 id=\"top\">Red</h1><img id=\"picture\" src=\"pics/dot.png\" width=\"8\" height=\"8\">"
+            "<a id=\"to-blue\" href=\"../blue/page.html#top\">blue</a><a id=\"to-own-top\" href=\"#top\">top</a></body></html>");
         write(QStringLiteral("in/red/pics/dot.png"), png(8, 8));
         write(QStringLiteral("in/blue/page.html"),
-              "<html><head><title>Blue page</title><style>h1 { color: rgb(0, 0, 200) }</style></head>"
-              "<body><h1 id=\"top\">Blue</h1><div style=\"width: 8px; height: 8px; background: url(../red/pics/dot.png)\"></div>"
-              "<a id=\"to-red\" href=\"../red/page.html\">red</a></body></html>");
+            "<html><head><title>Blue page</title><style>h1 { color: rgb(0, 0, 200) }</style></head>"
+            "<body><h1 id=\"top\">Blue</h1><div style=\"width: 8px; height: 8px; background: url(../red/pics/dot.png)\"></div>"
+            "<a id=\"to-red\" href=\"../red/page.html\">red</a></body></html>");
     }
     Run joinWith(const QStringList &options)
     {
         return folioweld(QStringList{QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out/")} + options
-                         + QStringList{QStringLiteral("in/red/page.html"), QStringLiteral("in/blue/page.html")});
+            + QStringList{QStringLiteral("in/red/page.html"), QStringLiteral("in/blue/page.html")});
     }
 };
 
@@ -100,9 +99,8 @@ TEST_F(HeadlessOptionsTest, OptionsShapeTheResultAndTheirAbsenceDoesNot)
     EXPECT_EQ(run.out, QStringLiteral("Done.\n"));
     const QByteArray shaped = joined();
     for (const char *piece : {"<style>#folioweld-page-1 h1 { color: rgb(200, 0, 0) }</style>", "<nav class=\"folioweld-toc\"",
-                              "<!-- folioweld file 1 of 2: in/red/page.html -->", "<h1 id=\"fw1-top\">Red</h1>",
-                              "src=\"../in/red/pics/dot.png\"", "href=\"#fw2-top\"", "href=\"#folioweld-page-1\"",
-                              "url(../in/red/pics/dot.png)", "style=\"break-before: page\""}) {
+             "<!-- folioweld file 1 of 2: in/red/page.html -->", "<h1 id=\"fw1-top\">Red</h1>", "src=\"../in/red/pics/dot.png\"", "href=\"#fw2-top\"",
+             "href=\"#folioweld-page-1\"", "url(../in/red/pics/dot.png)", "style=\"break-before: page\""}) {
         EXPECT_TRUE(shaped.contains(piece)) << piece << "\n" << shaped.toStdString();
     }
 }
@@ -110,8 +108,8 @@ TEST_F(HeadlessOptionsTest, OptionsShapeTheResultAndTheirAbsenceDoesNot)
 TEST_F(HeadlessOptionsTest, OptionsCombineWithAFolderItemAndTheList)
 {
     write(QStringLiteral("list.txt"), "in/red/page.html\n");
-    const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("--unique-ids"),
-                               QStringLiteral("--toc"), QStringLiteral("--list"), QStringLiteral("list.txt"), QStringLiteral("in/blue")});
+    const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("--unique-ids"), QStringLiteral("--toc"),
+        QStringLiteral("--list"), QStringLiteral("list.txt"), QStringLiteral("in/blue")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     const QByteArray result = joined();
     EXPECT_TRUE(result.contains("<li><a href=\"#folioweld-page-1\">Blue page</a></li><li><a href=\"#folioweld-page-2\">Red page</a></li>"))
@@ -132,10 +130,10 @@ protected:
         QTemporaryDir profile;
         QProcess browser;
         browser.start(QStandardPaths::findExecutable(QStringLiteral("chromium")),
-                      QStringList{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                                  QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                                  QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"), u"--user-data-dir="_qs + profile.path()}
-                          + arguments);
+            QStringList{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                QStringLiteral("--no-first-run"), u"--user-data-dir="_qs + profile.path()}
+                + arguments);
         EXPECT_TRUE(browser.waitForFinished(120000));
         EXPECT_EQ(browser.exitCode(), 0) << browser.readAllStandardError().right(2000).toStdString();
         return browser.readAllStandardOutput();
@@ -157,8 +155,8 @@ protected:
         EXPECT_TRUE(check.open(QIODevice::WriteOnly));
         check.write(page);
         check.close();
-        const QByteArray output = runChromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"),
-                                               QUrl::fromLocalFile(check.fileName()).toString()});
+        const QByteArray output =
+            runChromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"), QUrl::fromLocalFile(check.fileName()).toString()});
         const QString dom = QString::fromUtf8(output);
         const QRegularExpressionMatch facts = QRegularExpression(QStringLiteral("<pre id=\"facts\">(.*)</pre>")).match(dom);
         EXPECT_TRUE(facts.hasMatch()) << dom.left(2000).toStdString();
@@ -169,7 +167,7 @@ protected:
     {
         const QString pdf = dir.filePath(QStringLiteral("out/joined.pdf"));
         runChromium({QStringLiteral("--no-pdf-header-footer"), u"--print-to-pdf="_qs + pdf,
-                     QUrl::fromLocalFile(dir.filePath(QStringLiteral("out/joined.html"))).toString()});
+            QUrl::fromLocalFile(dir.filePath(QStringLiteral("out/joined.html"))).toString()});
         QFile file(pdf);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         int pages = 0; // the page tree's root counts them all
@@ -225,13 +223,13 @@ TEST_F(JoinedPageInBrowser, LinkedSheetAndBodyColoursStayWithTheirPage)
     // which beats bgcolor; blue's heading colour from a linked sheet elsewhere,
     // through an @import, which must not reach red's heading.
     write(QStringLiteral("in/red/page.html"),
-          "<html><head><style>body { background-color: rgb(1, 2, 3) }</style></head>"
-          "<body bgcolor=\"#ff0000\" text=\"#008000\"><h1 id=\"top\">Red</h1></body></html>");
+        "<html><head><style>body { background-color: rgb(1, 2, 3) }</style></head>"
+        "<body bgcolor=\"#ff0000\" text=\"#008000\"><h1 id=\"top\">Red</h1></body></html>");
     write(QStringLiteral("theme/blue.css"), "@import \"parts/heading.css\";\n");
     write(QStringLiteral("theme/parts/heading.css"), "h1 { color: rgb(0, 0, 200) }");
     write(QStringLiteral("in/blue/page.html"),
-          "<html><head><link rel=\"stylesheet\" href=\"../../theme/blue.css\"></head>"
-          "<body bgcolor=\"0000ff\"><h1 id=\"top\">Blue</h1></body></html>");
+        "<html><head><link rel=\"stylesheet\" href=\"../../theme/blue.css\"></head>"
+        "<body bgcolor=\"0000ff\"><h1 id=\"top\">Blue</h1></body></html>");
     ASSERT_EQ(joinWith({QStringLiteral("--keep-styles")}).status, 0);
     const QJsonObject facts = renderedFacts();
     const QString shown = QString::fromUtf8(QJsonDocument(facts).toJson());

@@ -28,10 +28,7 @@ class TrapTest : public ::testing::Test
 {
 protected:
     QStringList boxes() const { return messages.texts(); }
-    QString boxFor(const char *description, int line) const
-    {
-        return app::errorBoxText(QString::fromUtf8(description), s_location, line);
-    }
+    QString boxFor(const char *description, int line) const { return app::errorBoxText(QString::fromUtf8(description), s_location, line); }
 
     platform::FakeMessageBox messages;
     app::ErrorBox errorBox{messages};
@@ -44,12 +41,12 @@ protected:
 TEST(ErrorBoxText, IsExactlyDescriptionLocationLineAndRequest)
 {
     EXPECT_EQ(app::errorBoxText(QStringLiteral("Path not found"), s_location, 114),
-              QStringLiteral("Path not found\r\nin Weldpage2021/08/31.Form1.PushButton2_Click at line 114\r\r"
-                             "Please email screenshot of this message to support@folioweld.org"));
+        QStringLiteral("Path not found\r\nin Weldpage2021/08/31.Form1.PushButton2_Click at line 114\r\r"
+                       "Please email screenshot of this message to support@folioweld.org"));
     // An empty description leaves the first line empty.
     EXPECT_TRUE(app::errorBoxText(QString(), s_location, 100).startsWith(QStringLiteral("\r\nin Weldpage")));
-    EXPECT_TRUE(app::errorBoxText(QStringLiteral("x"), s_location, 100, QStringLiteral("\r\nname: a\r\nf(x): ")).endsWith(
-        QStringLiteral("support@folioweld.org\r\nname: a\r\nf(x): ")));
+    EXPECT_TRUE(app::errorBoxText(QStringLiteral("x"), s_location, 100, QStringLiteral("\r\nname: a\r\nf(x): "))
+                    .endsWith(QStringLiteral("support@folioweld.org\r\nname: a\r\nf(x): ")));
 }
 
 TEST_F(TrapTest, FailingStepShowsItsLineAndTheNextStepRuns)
@@ -74,7 +71,12 @@ TEST_F(TrapTest, FailingDecisionRunsTheStatementItGoverns)
     bool cleared = false;
     trap.run({
         {100, [&] { notBusy = [&]() -> bool { fail("Object required"); }(); }},
-        {100, [&] { if (notBusy) { cleared = true; } }},
+        {100,
+            [&] {
+                if (notBusy) {
+                    cleared = true;
+                }
+            }},
     });
     EXPECT_TRUE(cleared);
     EXPECT_EQ(boxes(), QStringList({boxFor("Object required", 100)}));
@@ -94,14 +96,20 @@ TEST_F(TrapTest, LoopShowsOneBoxPerFailingPassAndGoesOn)
 {
     const QStringList files{QStringLiteral("a"), QStringLiteral("bad"), QStringLiteral("c")};
     trap.run({
-        {190, [&] {
-             for (const QString &file : files) {
-                 trap.run({
-                     {202, [&] { if (file == QLatin1String("bad")) { fail("cannot load"); } }},
-                     {214, [&] { trail.append(file); }},
-                 });
-             }
-         }},
+        {190,
+            [&] {
+                for (const QString &file : files) {
+                    trap.run({
+                        {202,
+                            [&] {
+                                if (file == QLatin1String("bad")) {
+                                    fail("cannot load");
+                                }
+                            }},
+                        {214, [&] { trail.append(file); }},
+                    });
+                }
+            }},
         {226, [&] { fail("after the loop"); }},
     });
     EXPECT_EQ(trail, files);
@@ -114,9 +122,10 @@ TEST_F(TrapTest, StopEndsEveryTableAndGoToJumpsAhead)
         {104, [&] { trap.goTo(250); }},
         {106, [&] { trail.append(QStringLiteral("106")); }},
         {250, [&] { trail.append(QStringLiteral("250")); }},
-        {252, [&] {
-             trap.run({{300, [&] { trap.stop(); }}, {302, [&] { trail.append(QStringLiteral("302")); }}});
-         }},
+        {252,
+            [&] {
+                trap.run({{300, [&] { trap.stop(); }}, {302, [&] { trail.append(QStringLiteral("302")); }}});
+            }},
         {254, [&] { trail.append(QStringLiteral("254")); }},
     });
     EXPECT_EQ(trail, QStringList({QStringLiteral("250")}));

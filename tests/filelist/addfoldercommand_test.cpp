@@ -43,9 +43,11 @@ TEST_F(AddFolder, AddsMatchingFilesFolderByFolderUnderTheHourglass)
     command.PushButton3_Click();
 
     const QString F = tree.path(QStringLiteral("F"));
-    EXPECT_EQ(entries(), QStringList({F + QStringLiteral("/.hidden.htm"), F + QStringLiteral("/A.HTML"), F + QStringLiteral("/b.htm"), F + QStringLiteral("/Other/e.htm"), F + QStringLiteral("/Sub/c.htm"), F + QStringLiteral("/Sub/Deep/d.htm")}));
+    EXPECT_EQ(entries(),
+        QStringList({F + QStringLiteral("/.hidden.htm"), F + QStringLiteral("/A.HTML"), F + QStringLiteral("/b.htm"), F + QStringLiteral("/Other/e.htm"),
+            F + QStringLiteral("/Sub/c.htm"), F + QStringLiteral("/Sub/Deep/d.htm")}));
     EXPECT_EQ(fakes.input.prompts,
-              QStringList({QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)")}));
+        QStringList({QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)")}));
     EXPECT_EQ(fakes.input.initials, QStringList({QStringLiteral("htm")}));
     EXPECT_EQ(fakes.folders.prompts, QStringList({QStringLiteral("Please select folder:")}));
     EXPECT_EQ(settings.GetSetting(QStringLiteral("Extension"), QString()), QStringLiteral("htm"));
@@ -138,7 +140,7 @@ TEST_F(AddFolder, ReportsAFolderThatCannotBeListedWithItsNameAndGoesOn)
     EXPECT_TRUE(text.startsWith(QStringLiteral("The folder ") + tooLong + u'/')) << qPrintable(text.left(100));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.PushButton3_Click at line 122\r\r"
                                              "Please email screenshot of this message to support@folioweld.org\r\nname: ")
-                              + tooLong + QStringLiteral("\r\nf(x): ")))
+        + tooLong + QStringLiteral("\r\nf(x): ")))
         << qPrintable(text.right(200));
     EXPECT_EQ(pointerValues, QList<int>({app::MousePointer::Hourglass, app::MousePointer::Default}));
 }

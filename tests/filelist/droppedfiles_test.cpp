@@ -39,8 +39,10 @@ TEST(DropData, IsAcceptedOnlyWithLocalFiles)
         {"nothing", [](QMimeData &) {}, false},
         {"a local file", [](QMimeData &data) { data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.htm"))}); }, true},
         {"a web address and a local file",
-         [](QMimeData &data) { data.setUrls({QUrl(QStringLiteral("https://example.org/")), QUrl::fromLocalFile(QStringLiteral("/tmp/a.htm"))}); },
-         true},
+            [](QMimeData &data) {
+                data.setUrls({QUrl(QStringLiteral("https://example.org/")), QUrl::fromLocalFile(QStringLiteral("/tmp/a.htm"))});
+            },
+            true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,14 +76,14 @@ TEST_F(Drop, AddsFilesUnchangedAndWalksFoldersInTheSourceOrder)
     const QString second = tree.path(QStringLiteral("Second"));
     tree.file(QStringLiteral("Second/z.htm"));
     const std::unique_ptr<QMimeData> data = mimeWithUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(tree.path(QStringLiteral("Folder"))),
-                                                  QUrl::fromLocalFile(tilde), QUrl::fromLocalFile(dotFolder), QUrl::fromLocalFile(gone),
-                                                  QUrl::fromLocalFile(second), QUrl::fromLocalFile(first)});
+        QUrl::fromLocalFile(tilde), QUrl::fromLocalFile(dotFolder), QUrl::fromLocalFile(gone), QUrl::fromLocalFile(second), QUrl::fromLocalFile(first)});
 
     dropped.ListView1_OLEDragDrop(*data);
 
     const QString folder = tree.path(QStringLiteral("Folder"));
-    EXPECT_EQ(entries(), QStringList({first, folder + QStringLiteral("/.hidden"), folder + QStringLiteral("/A.png"), folder + QStringLiteral("/b.htm"), folder + QStringLiteral("/Sub/c.doc"), tilde, dotFolder, gone,
-                                      second + QStringLiteral("/z.htm"), first}));
+    EXPECT_EQ(entries(),
+        QStringList({first, folder + QStringLiteral("/.hidden"), folder + QStringLiteral("/A.png"), folder + QStringLiteral("/b.htm"),
+            folder + QStringLiteral("/Sub/c.doc"), tilde, dotFolder, gone, second + QStringLiteral("/z.htm"), first}));
     EXPECT_TRUE(fakes.messages.shown.isEmpty());
     EXPECT_EQ(pointer.value(), app::MousePointer::Default);
     EXPECT_EQ(settings.GetSetting(QStringLiteral("LastFolder"), QStringLiteral("unset")), QStringLiteral("unset"));

@@ -35,15 +35,9 @@ public:
         return path(relative);
     }
 
-    QString file(const QString &relative, const QByteArray &content = "<p>x</p>") const
-    {
-        return fixtures::writeTestFile(path(relative), content);
-    }
+    QString file(const QString &relative, const QByteArray &content = "<p>x</p>") const { return fixtures::writeTestFile(path(relative), content); }
 
-    void link(const QString &target, const QString &relative) const
-    {
-        EXPECT_TRUE(QFile::link(target, path(relative))) << qPrintable(relative);
-    }
+    void link(const QString &target, const QString &relative) const { EXPECT_TRUE(QFile::link(target, path(relative))) << qPrintable(relative); }
 
 private:
     QTemporaryDir m_dir;

@@ -46,8 +46,7 @@ TEST_F(FolderWalk, ListsFoldersBreadthFirstByDepthThenParentThenNameWithoutCase)
         tree.folder(QString::fromUtf8(folder));
     }
     tree.file(QStringLiteral("F/a/not-a-folder.htm"));
-    EXPECT_EQ(walk(QStringLiteral("F")),
-              texts({"F/", "F/a/", "F/B/", "F/a/a0/", "F/a/A1/", "F/a/A2/", "F/B/B1/", "F/a/A1/A1x/"}));
+    EXPECT_EQ(walk(QStringLiteral("F")), texts({"F/", "F/a/", "F/B/", "F/a/a0/", "F/a/A1/", "F/a/A2/", "F/B/B1/", "F/a/A1/A1x/"}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -192,18 +191,18 @@ TEST(Wildcard, FollowsTheShortNameRules)
         bool matches;
     };
     const Case cases[] = {
-        {"page.html", "*.htm", true},  // the extension cut to three characters
+        {"page.html", "*.htm", true}, // the extension cut to three characters
         {"page.htm", "*.html", false},
         {"PAGE.HTM", "*.htm", true},
         {"a.b.html", "*.htm", true},
         {"archive.tar.gz", "*.tar", false},
-        {"readme", "*.*", true},       // a name without a dot has an empty extension
+        {"readme", "*.*", true}, // a name without a dot has an empty extension
         {"readme", "*.", true},
         {"readme.txt", "*.", false},
         {"ab.htm", "?.htm", false},
         {"a.htm", "?.htm", true},
         {"report.htm", "*port*", true},
-        {"x.htm", "*. htm", false},    // spaces typed by the user stay in the pattern
+        {"x.htm", "*. htm", false}, // spaces typed by the user stay in the pattern
         {"ΣΟΦΙΑ.htm", "σοφια.*", true},
         {"", "*", true},
     };

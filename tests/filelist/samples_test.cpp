@@ -136,8 +136,9 @@ TEST_F(Samples, LoadOnceThenReAddOnlyWhatWasRemoved)
 
     ASSERT_EQ(fakes.messages.shown.size(), 3);
     for (const auto &box : fakes.messages.shown) {
-        EXPECT_EQ(box.text, QStringLiteral("Would you like this software to open the folder where these sample files are stored "
-                                           "(so that you can view them before working with them)?"));
+        EXPECT_EQ(box.text,
+            QStringLiteral("Would you like this software to open the folder where these sample files are stored "
+                           "(so that you can view them before working with them)?"));
         EXPECT_EQ(box.buttons, platform::MessageButtons::YesNo);
         EXPECT_EQ(box.icon, platform::MessageIcon::None);
     }

@@ -49,8 +49,7 @@ TEST(HtmlDocument, AppendingParsesInBodyContext)
         {"frameset is ignored", u"<frameset><frame></frameset>z"_qs, u"z"_qs},
         {"head elements stay", u"<title>t</title><meta charset=x>"_qs, u"<title>t</title><meta charset=\"x\">"_qs},
         {"relative src stays as written", u"<IMG SRC=\"pics/x.png\">"_qs, u"<img src=\"pics/x.png\">"_qs},
-        {"whole page markup", u"<!DOCTYPE html><html><head><title>h</title></head><body class=c><p>p</p></body></html>"_qs,
-         u"<title>h</title><p>p</p>"_qs},
+        {"whole page markup", u"<!DOCTYPE html><html><head><title>h</title></head><body class=c><p>p</p></body></html>"_qs, u"<title>h</title><p>p</p>"_qs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,8 +63,7 @@ TEST(HtmlDocument, AppendingAfterTheBodyOfALoadedPage)
 {
     auto page = HtmlDocument::parse("<html><head><title>t</title></head><body id=b><p>first</p></body></html>");
     page->body().insertAdjacentHTML(u"BEFOREEND"_qs, u"<p>second</p>"_qs);
-    EXPECT_EQ(page->documentElement().outerHTML(),
-              u"<html><head><title>t</title></head><body id=\"b\"><p>first</p><p>second</p></body></html>"_qs);
+    EXPECT_EQ(page->documentElement().outerHTML(), u"<html><head><title>t</title></head><body id=\"b\"><p>first</p><p>second</p></body></html>"_qs);
 }
 
 TEST(HtmlDocument, OnlyBeforeEndOnTheBodyIsSupported)
@@ -87,9 +85,9 @@ TEST(HtmlDocument, FramesetPageHasTheFramesetAsItsBody)
         QString html;
     } cases[] = {
         {"frameset page", "<html><frameset cols=\"50%,50%\"><frame src=a.htm><frame src=b.htm></frameset></html>",
-         u"<html><head></head><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\"><p>added</p></frameset></html>"_qs},
+            u"<html><head></head><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\"><p>added</p></frameset></html>"_qs},
         {"frameset replacing an implied body", "<div></div><frameset><frame src=f></frameset>",
-         u"<html><head></head><frameset><frame src=\"f\"><p>added</p></frameset></html>"_qs},
+            u"<html><head></head><frameset><frame src=\"f\"><p>added</p></frameset></html>"_qs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <gtest/gtest.h>
 #include "tests/testfiles.h"
+#include <gtest/gtest.h>
 
 using namespace folioweld;
 using Chosen = join::JoinOptions::Chosen;
@@ -30,45 +30,42 @@ protected:
     JoinOptionsTest()
     {
         write("images/page.html",
-              "<html><head><title>Pictures</title></head><body style=\"background:url(bg.png)\">"
-              "<img src=\"pics/a.png\" srcset=\"pics/a.png 1x, pics/a@2x.png 2x\">"
-              "<picture><source srcset=\"pics/b.webp\"><img src=\"./pics/b.png\"></picture>"
-              "<video poster=\"media/p.jpg\" src=\"media/v.webm\"></video><object data=\"media/o.svg\"></object>"
-              "<form action=\"cgi/go\"><button formaction=\"cgi/other\">b</button></form>"
-              "<table background=\"pics/t.png\"><tbody><tr><td>t</td></tr></tbody></table>"
-              "<p style=\"background-image: url('pics/c.png')\">c</p>"
-              "<a href=\"http://example.org/x.png\">w</a><a href=\"//cdn.example.org/x.png\">n</a><a href=\"/usr/share/x.png\">r</a>"
-              "<img src=\"data:image/gif;base64,R0lGOD\"><a href=\"mailto:me@example.org\">m</a><a href=\"#top\">t</a>"
-              "<a href=\"notes/my file.html?x=1#part\">f</a><img src=\"pics\\win.png\"><a href=\"\">e</a></body></html>");
+            "<html><head><title>Pictures</title></head><body style=\"background:url(bg.png)\">"
+            "<img src=\"pics/a.png\" srcset=\"pics/a.png 1x, pics/a@2x.png 2x\">"
+            "<picture><source srcset=\"pics/b.webp\"><img src=\"./pics/b.png\"></picture>"
+            "<video poster=\"media/p.jpg\" src=\"media/v.webm\"></video><object data=\"media/o.svg\"></object>"
+            "<form action=\"cgi/go\"><button formaction=\"cgi/other\">b</button></form>"
+            "<table background=\"pics/t.png\"><tbody><tr><td>t</td></tr></tbody></table>"
+            "<p style=\"background-image: url('pics/c.png')\">c</p>"
+            "<a href=\"http://example.org/x.png\">w</a><a href=\"//cdn.example.org/x.png\">n</a><a href=\"/usr/share/x.png\">r</a>"
+            "<img src=\"data:image/gif;base64,R0lGOD\"><a href=\"mailto:me@example.org\">m</a><a href=\"#top\">t</a>"
+            "<a href=\"notes/my file.html?x=1#part\">f</a><img src=\"pics\\win.png\"><a href=\"\">e</a></body></html>");
         write("images/deep/inner.html", "<img src=\"../pics/a.png\"><a href=\"../page.html\">up</a>");
         write("styles/red.html",
-              "<html><head><style>body { color: red } h1, .note > p { margin: 0 }\n"
-              "@media print { html p { color: black } }\n"
-              "@font-face { font-family: F; src: url(fonts/f.woff) }\n"
-              "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
-              "<link rel=\"stylesheet\" href=\"css/site.css\"><link rel=\"icon\" href=\"i.ico\"></head>"
-              "<body class=\"red\" lang=\"en\"><h1>Red</h1><style>p { color: maroon }</style><p>r</p><img src=\"r.png\"></body></html>");
+            "<html><head><style>body { color: red } h1, .note > p { margin: 0 }\n"
+            "@media print { html p { color: black } }\n"
+            "@font-face { font-family: F; src: url(fonts/f.woff) }\n"
+            "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
+            "<link rel=\"stylesheet\" href=\"css/site.css\"><link rel=\"icon\" href=\"i.ico\"></head>"
+            "<body class=\"red\" lang=\"en\"><h1>Red</h1><style>p { color: maroon }</style><p>r</p><img src=\"r.png\"></body></html>");
         write("styles/blue.html",
-              "<html><head><style media=\"screen\">body{color:blue}</style><link rel=\"stylesheet\" href=\"css/site.css\"></head>"
-              "<body><h1>Blue</h1></body></html>");
+            "<html><head><style media=\"screen\">body{color:blue}</style><link rel=\"stylesheet\" href=\"css/site.css\"></head>"
+            "<body><h1>Blue</h1></body></html>");
         write("ids/a.html",
-              "<h2 id=\"intro\">A</h2><p id=\"only-a\">a</p><a href=\"#intro\">to intro</a><label for=\"intro\">l</label>"
-              "<a name=\"old\">x</a><a href=\"#old\">o</a><span aria-labelledby=\"intro only-a\">s</span>");
+            "<h2 id=\"intro\">A</h2><p id=\"only-a\">a</p><a href=\"#intro\">to intro</a><label for=\"intro\">l</label>"
+            "<a name=\"old\">x</a><a href=\"#old\">o</a><span aria-labelledby=\"intro only-a\">s</span>");
         write("ids/b.html", "<h2 id=\"intro\">B</h2><a href=\"#intro\">to intro</a><a href=\"#nowhere\">n</a><a name=\"old\">y</a>");
         write("cross/index.html",
-              "<html><head><title>Index</title></head><body><h1 id=\"top\">Index</h1><a href=\"chapter.html\">chapter</a>"
-              "<a href=\"chapter.html#sec\">section</a><a href=\"missing.html#x\">missing</a><a href=\"chapter.html?v=2\">query</a>"
-              "<img src=\"chapter.html\"></body></html>");
+            "<html><head><title>Index</title></head><body><h1 id=\"top\">Index</h1><a href=\"chapter.html\">chapter</a>"
+            "<a href=\"chapter.html#sec\">section</a><a href=\"missing.html#x\">missing</a><a href=\"chapter.html?v=2\">query</a>"
+            "<img src=\"chapter.html\"></body></html>");
         write("cross/chapter.html",
-              "<html><head><title>Chapter</title></head><body><h1 id=\"top\">Chapter</h1><h2 id=\"sec\">Section</h2>"
-              "<a href=\"index.html#top\">index</a><a href=\"./chapter.html#top\">self</a></body></html>");
+            "<html><head><title>Chapter</title></head><body><h1 id=\"top\">Chapter</h1><h2 id=\"sec\">Section</h2>"
+            "<a href=\"index.html#top\">index</a><a href=\"./chapter.html#top\">self</a></body></html>");
         QDir(root.path()).mkdir(QStringLiteral("out"));
     }
 
-    void write(const char *name, const QByteArray &content)
-    {
-        fixtures::writeTestFile(root.filePath(QLatin1String(name)), content);
-    }
+    void write(const char *name, const QByteArray &content) { fixtures::writeTestFile(root.filePath(QLatin1String(name)), content); }
 
     // The result of joining the files (relative to the fixture) with the
     // options, or of the plain join without shaping.
@@ -83,7 +80,8 @@ protected:
         if (chosen) {
             options.emplace(*chosen, outputFolder);
         }
-        join::JoinCommand command(context, list, [&] { return outputFolder; }, options ? &*options : nullptr);
+        join::JoinCommand command(
+            context, list, [&] { return outputFolder; }, options ? &*options : nullptr);
         EXPECT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
         QFile file(root.filePath(QStringLiteral("out/joined.html")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -113,18 +111,18 @@ TEST_F(JoinOptionsTest, RebasedLinksPointFromTheOutputFolderAndLeaveOthersAlone)
 {
     const QString result = join({QStringLiteral("images/page.html"), QStringLiteral("images/deep/inner.html")}, Chosen{.rebaseLinks = true});
     EXPECT_EQ(result,
-              s_head
-                  + u"<img src=\"../images/pics/a.png\" srcset=\"../images/pics/a.png 1x, ../images/pics/a@2x.png 2x\">"
-                    "<picture><source srcset=\"../images/pics/b.webp\"><img src=\"../images/pics/b.png\"></picture>"
-                    "<video poster=\"../images/media/p.jpg\" src=\"../images/media/v.webm\"></video><object data=\"../images/media/o.svg\"></object>"
-                    "<form action=\"../images/cgi/go\"><button formaction=\"../images/cgi/other\">b</button></form>"
-                    "<table background=\"../images/pics/t.png\"><tbody><tr><td>t</td></tr></tbody></table>"
-                    "<p style=\"background-image: url('../images/pics/c.png')\">c</p>"
-                    "<a href=\"http://example.org/x.png\">w</a><a href=\"//cdn.example.org/x.png\">n</a><a href=\"/usr/share/x.png\">r</a>"
-                    "<img src=\"data:image/gif;base64,R0lGOD\"><a href=\"mailto:me@example.org\">m</a><a href=\"#top\">t</a>"
-                    "<a href=\"../images/notes/my%20file.html?x=1#part\">f</a><img src=\"../images/pics/win.png\"><a href=\"\">e</a>"
-                    "<img src=\"../images/pics/a.png\"><a href=\"../images/page.html\">up</a>"_qs
-                  + s_end);
+        s_head
+            + u"<img src=\"../images/pics/a.png\" srcset=\"../images/pics/a.png 1x, ../images/pics/a@2x.png 2x\">"
+              "<picture><source srcset=\"../images/pics/b.webp\"><img src=\"../images/pics/b.png\"></picture>"
+              "<video poster=\"../images/media/p.jpg\" src=\"../images/media/v.webm\"></video><object data=\"../images/media/o.svg\"></object>"
+              "<form action=\"../images/cgi/go\"><button formaction=\"../images/cgi/other\">b</button></form>"
+              "<table background=\"../images/pics/t.png\"><tbody><tr><td>t</td></tr></tbody></table>"
+              "<p style=\"background-image: url('../images/pics/c.png')\">c</p>"
+              "<a href=\"http://example.org/x.png\">w</a><a href=\"//cdn.example.org/x.png\">n</a><a href=\"/usr/share/x.png\">r</a>"
+              "<img src=\"data:image/gif;base64,R0lGOD\"><a href=\"mailto:me@example.org\">m</a><a href=\"#top\">t</a>"
+              "<a href=\"../images/notes/my%20file.html?x=1#part\">f</a><img src=\"../images/pics/win.png\"><a href=\"\">e</a>"
+              "<img src=\"../images/pics/a.png\"><a href=\"../images/page.html\">up</a>"_qs
+            + s_end);
 }
 
 TEST_F(JoinOptionsTest, RebasingIntoTheInputFolderKeepsTheLinksAsWritten)
@@ -134,7 +132,8 @@ TEST_F(JoinOptionsTest, RebasingIntoTheInputFolderKeepsTheLinksAsWritten)
     list.Add(page);
     const QString outputFolder = root.filePath(QStringLiteral("images"));
     join::JoinOptions options(Chosen{.rebaseLinks = true}, outputFolder);
-    join::JoinCommand command(context, list, [&] { return outputFolder; }, &options);
+    join::JoinCommand command(
+        context, list, [&] { return outputFolder; }, &options);
     ASSERT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
     QFile file(root.filePath(QStringLiteral("images/joined.html")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -147,17 +146,17 @@ TEST_F(JoinOptionsTest, KeptStylesAreScopedToTheirPageInTheHead)
 {
     const QString result = join({QStringLiteral("styles/red.html"), QStringLiteral("styles/blue.html")}, Chosen{.keepStyles = true});
     EXPECT_EQ(result,
-              u"<html><head><style>#folioweld-page-1 { color: red } #folioweld-page-1 h1, #folioweld-page-1 .note > p { margin: 0 }\n"
-              "@media print { #folioweld-page-1 p { color: black } }\n"
-              "@font-face { font-family: F; src: url(../styles/fonts/f.woff) }\n"
-              "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
-              "<link rel=\"stylesheet\" href=\"../styles/css/site.css\">"
-              "<style>#folioweld-page-1 p { color: maroon }</style>"
-              "<style media=\"screen\">#folioweld-page-2{color:blue}</style>"
-              "</head><body>"
-              "<div class=\"folioweld-page red\" id=\"folioweld-page-1\" lang=\"en\"><h1>Red</h1><p>r</p><img src=\"r.png\"></div>"
-              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1>Blue</h1></div>"_qs
-                  + s_end);
+        u"<html><head><style>#folioweld-page-1 { color: red } #folioweld-page-1 h1, #folioweld-page-1 .note > p { margin: 0 }\n"
+        "@media print { #folioweld-page-1 p { color: black } }\n"
+        "@font-face { font-family: F; src: url(../styles/fonts/f.woff) }\n"
+        "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
+        "<link rel=\"stylesheet\" href=\"../styles/css/site.css\">"
+        "<style>#folioweld-page-1 p { color: maroon }</style>"
+        "<style media=\"screen\">#folioweld-page-2{color:blue}</style>"
+        "</head><body>"
+        "<div class=\"folioweld-page red\" id=\"folioweld-page-1\" lang=\"en\"><h1>Red</h1><p>r</p><img src=\"r.png\"></div>"
+        "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1>Blue</h1></div>"_qs
+            + s_end);
 }
 
 TEST_F(JoinOptionsTest, KeptSheetsFindTheirFilesAndTheMarkupIsRebasedOnlyOnRequest)
@@ -176,26 +175,25 @@ TEST_F(JoinOptionsTest, KeptSheetsFindTheirFilesAndTheMarkupIsRebasedOnlyOnReque
 TEST_F(JoinOptionsTest, SharedIdsGetAPrefixPerPageAndTheirLinksFollow)
 {
     // a.html is listed twice: each copy's links lead to its own ids.
-    const QString result =
-        join({QStringLiteral("ids/a.html"), QStringLiteral("ids/b.html"), QStringLiteral("ids/a.html")}, Chosen{.uniqueIds = true});
+    const QString result = join({QStringLiteral("ids/a.html"), QStringLiteral("ids/b.html"), QStringLiteral("ids/a.html")}, Chosen{.uniqueIds = true});
     EXPECT_EQ(result,
-              s_head
-                  + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h2 id=\"fw1-intro\">A</h2><p id=\"fw1-only-a\">a</p>"
-                    "<a href=\"#fw1-intro\">to intro</a><label for=\"fw1-intro\">l</label><a name=\"fw1-old\">x</a><a href=\"#fw1-old\">o</a>"
-                    "<span aria-labelledby=\"fw1-intro fw1-only-a\">s</span></div>"
-                    "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h2 id=\"fw2-intro\">B</h2><a href=\"#fw2-intro\">to intro</a>"
-                    "<a href=\"#nowhere\">n</a><a name=\"fw2-old\">y</a></div>"
-                    "<div class=\"folioweld-page\" id=\"folioweld-page-3\"><h2 id=\"fw3-intro\">A</h2><p id=\"fw3-only-a\">a</p>"
-                    "<a href=\"#fw3-intro\">to intro</a><label for=\"fw3-intro\">l</label><a name=\"fw3-old\">x</a><a href=\"#fw3-old\">o</a>"
-                    "<span aria-labelledby=\"fw3-intro fw3-only-a\">s</span></div>"_qs
-                  + s_end);
+        s_head
+            + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h2 id=\"fw1-intro\">A</h2><p id=\"fw1-only-a\">a</p>"
+              "<a href=\"#fw1-intro\">to intro</a><label for=\"fw1-intro\">l</label><a name=\"fw1-old\">x</a><a href=\"#fw1-old\">o</a>"
+              "<span aria-labelledby=\"fw1-intro fw1-only-a\">s</span></div>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h2 id=\"fw2-intro\">B</h2><a href=\"#fw2-intro\">to intro</a>"
+              "<a href=\"#nowhere\">n</a><a name=\"fw2-old\">y</a></div>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-3\"><h2 id=\"fw3-intro\">A</h2><p id=\"fw3-only-a\">a</p>"
+              "<a href=\"#fw3-intro\">to intro</a><label for=\"fw3-intro\">l</label><a name=\"fw3-old\">x</a><a href=\"#fw3-old\">o</a>"
+              "<span aria-labelledby=\"fw3-intro fw3-only-a\">s</span></div>"_qs
+            + s_end);
 }
 
 TEST_F(JoinOptionsTest, KeptStylesFollowRenamedIds)
 {
     write("styles/ids.html",
-          "<html><head><style>#intro, #solo { color: red } svg { fill: url(#intro) }</style></head>"
-          "<body style=\"background: url(#intro)\"><h2 id=\"intro\">S</h2><p id=\"solo\">s</p></body></html>");
+        "<html><head><style>#intro, #solo { color: red } svg { fill: url(#intro) }</style></head>"
+        "<body style=\"background: url(#intro)\"><h2 id=\"intro\">S</h2><p id=\"solo\">s</p></body></html>");
     const QString result = join({QStringLiteral("styles/ids.html"), QStringLiteral("ids/b.html")}, Chosen{.keepStyles = true, .uniqueIds = true});
     EXPECT_TRUE(result.startsWith(u"<html><head><style>#folioweld-page-1 #fw1-intro, #folioweld-page-1 #solo { color: red } "
                                   "#folioweld-page-1 svg { fill: url(#fw1-intro) }</style></head><body>"
@@ -209,22 +207,21 @@ TEST_F(JoinOptionsTest, LinkedLocalSheetsAreInlinedAndScopedForEachPage)
     // The sheets sit in another folder than the pages; their URLs and imports
     // are relative to their own files.
     write("site/theme/main.css",
-          "@charset \"utf-8\";\n@import \"parts/base.css\";\n@import url(https://example.org/web.css);\n"
-          "@import url('print.css') print;\n@import 'missing.css';\n"
-          "body { background: url(img/bg.png) } h1 { color: teal }\n");
+        "@charset \"utf-8\";\n@import \"parts/base.css\";\n@import url(https://example.org/web.css);\n"
+        "@import url('print.css') print;\n@import 'missing.css';\n"
+        "body { background: url(img/bg.png) } h1 { color: teal }\n");
     write("site/theme/parts/base.css", "@import \"../main.css\";\np { font: 1em url(../fonts/f.woff) } #intro { margin: 0 }");
     write("site/theme/print.css", "h1 { color: black }");
     write("site/pages/one.html",
-          "<html><head><link rel=\"stylesheet\" href=\"../theme/main.css\" media=\"screen, print\">"
-          "<link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
-          "<link rel=\"stylesheet\" href=\"nowhere.css\"></head>"
-          "<body><h1 id=\"intro\">One</h1></body></html>");
+        "<html><head><link rel=\"stylesheet\" href=\"../theme/main.css\" media=\"screen, print\">"
+        "<link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
+        "<link rel=\"stylesheet\" href=\"nowhere.css\"></head>"
+        "<body><h1 id=\"intro\">One</h1></body></html>");
     write("site/pages/two.html",
-          "<html><head><link rel=\"stylesheet\" href=\"../theme/main.css\"><link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
-          "<link rel=\"alternate stylesheet\" href=\"../theme/print.css\" title=\"Print\"></head>"
-          "<body><h1 id=\"intro\">Two</h1></body></html>");
-    const QString result =
-        join({QStringLiteral("site/pages/one.html"), QStringLiteral("site/pages/two.html")}, Chosen{.keepStyles = true, .uniqueIds = true});
+        "<html><head><link rel=\"stylesheet\" href=\"../theme/main.css\"><link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
+        "<link rel=\"alternate stylesheet\" href=\"../theme/print.css\" title=\"Print\"></head>"
+        "<body><h1 id=\"intro\">Two</h1></body></html>");
+    const QString result = join({QStringLiteral("site/pages/one.html"), QStringLiteral("site/pages/two.html")}, Chosen{.keepStyles = true, .uniqueIds = true});
     // Each page gets the sheet and its imports in the order they apply: the
     // cycle back to main.css is dropped, the web import and the missing one stay.
     const QString sheetOfPage = u"<style%1>%2 p { font: 1em url(../site/theme/fonts/f.woff) } %2 #fw%3-intro { margin: 0 }</style>"
@@ -233,15 +230,15 @@ TEST_F(JoinOptionsTest, LinkedLocalSheetsAreInlinedAndScopedForEachPage)
                                 "<style%1>@import '../site/theme/missing.css';\n"
                                 "%2 { background: url(../site/theme/img/bg.png) } %2 h1 { color: teal }\n</style>"_qs;
     EXPECT_EQ(result,
-              u"<html><head>"_qs + sheetOfPage.arg(u" media=\"screen, print\""_qs, u"#folioweld-page-1"_qs, u"1"_qs)
-                  + u"<link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
-                    "<link rel=\"stylesheet\" href=\"../site/pages/nowhere.css\">"_qs
-                  + sheetOfPage.arg(QString(), u"#folioweld-page-2"_qs, u"2"_qs)
-                  + u"<link rel=\"alternate stylesheet\" href=\"../site/theme/print.css\" title=\"Print\">"
-                    "</head><body>"
-                    "<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"fw1-intro\">One</h1></div>"
-                    "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1 id=\"fw2-intro\">Two</h1></div>"_qs
-                  + s_end);
+        u"<html><head>"_qs + sheetOfPage.arg(u" media=\"screen, print\""_qs, u"#folioweld-page-1"_qs, u"1"_qs)
+            + u"<link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
+              "<link rel=\"stylesheet\" href=\"../site/pages/nowhere.css\">"_qs
+            + sheetOfPage.arg(QString(), u"#folioweld-page-2"_qs, u"2"_qs)
+            + u"<link rel=\"alternate stylesheet\" href=\"../site/theme/print.css\" title=\"Print\">"
+              "</head><body>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"fw1-intro\">One</h1></div>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1 id=\"fw2-intro\">Two</h1></div>"_qs
+            + s_end);
 }
 
 TEST_F(JoinOptionsTest, LinkedSheetsByFileUrlAndImportsDeeperThanTheLimit)
@@ -249,8 +246,7 @@ TEST_F(JoinOptionsTest, LinkedSheetsByFileUrlAndImportsDeeperThanTheLimit)
     // sheet0.css imports sheet1.css, which imports sheet2.css, ... up to sheet11.css.
     const int last = join::s_maximumImportDepth + 3;
     for (int i = 0; i < last; ++i) {
-        write(QStringLiteral("deep/sheet%1.css").arg(i).toUtf8().constData(),
-              QStringLiteral("@import \"sheet%1.css\";\n.s%2 {}").arg(i + 1).arg(i).toUtf8());
+        write(QStringLiteral("deep/sheet%1.css").arg(i).toUtf8().constData(), QStringLiteral("@import \"sheet%1.css\";\n.s%2 {}").arg(i + 1).arg(i).toUtf8());
     }
     write(QStringLiteral("deep/sheet%1.css").arg(last).toUtf8().constData(), QStringLiteral(".s%1 {}").arg(last).toUtf8());
     const QString fileUrl = QUrl::fromLocalFile(root.filePath(QStringLiteral("deep/sheet0.css"))).toString();
@@ -268,10 +264,13 @@ TEST_F(JoinOptionsTest, LinkedSheetsByFileUrlAndImportsDeeperThanTheLimit)
 
 TEST_F(JoinOptionsTest, LinkedSheetsCannotEndTheirStyleElement)
 {
-    write("styles/css/site.css", "p::after { content: \"</style><script>alert(1)</script>\" } /* </STYLE> */ q { color: \uFDD0""0\uFDD1 }");
+    write("styles/css/site.css",
+        "p::after { content: \"</style><script>alert(1)</script>\" } /* </STYLE> */ q { color: \uFDD0"
+        "0\uFDD1 }");
     const QString result = join({QStringLiteral("styles/blue.html")}, Chosen{.keepStyles = true});
     EXPECT_TRUE(result.contains(u"<style>#folioweld-page-1 p::after { content: \"<\\/style><script>alert(1)</script>\" } /* <\\/STYLE> */ "
-                                "#folioweld-page-1 q { color: \uFFFD""0\uFDD1 }</style>"_qs))
+                                "#folioweld-page-1 q { color: \uFFFD"
+                                "0\uFDD1 }</style>"_qs))
         << result.toStdString();
     EXPECT_EQ(result.count(u"</style>"_qs), 2); // the page's own <style> and the sheet's
 }
@@ -288,7 +287,7 @@ TEST_F(JoinOptionsTest, BodyColoursGoOnTheWrapperBeneathThePageRules)
         {"any text is a colour", "<body text=\"chucknorris\">", ":where(#folioweld-page-1) { color: #c00000; }"},
         {"leading zeros and two digits", "<body bgcolor=\"#0012345678\">", ":where(#folioweld-page-1) { background-color: #003478; }"},
         {"long values keep their last eight digits", "<body bgcolor=\"1234567890abcdef1234567890\">",
-         ":where(#folioweld-page-1) { background-color: #23ab45; }"},
+            ":where(#folioweld-page-1) { background-color: #23ab45; }"},
         {"transparent is none", "<body bgcolor=\"transparent\" text=\" \">", ""},
     };
     for (const Case &c : cases) {
@@ -297,9 +296,9 @@ TEST_F(JoinOptionsTest, BodyColoursGoOnTheWrapperBeneathThePageRules)
         const QString result = join({QStringLiteral("colours/page.html")}, Chosen{.keepStyles = true});
         const QString rule = *c.rule ? u"<style>"_qs + QString::fromUtf8(c.rule) + u"</style>"_qs : QString();
         EXPECT_EQ(result,
-                  u"<html><head>"_qs + rule
-                      + u"<style>#folioweld-page-1 { color: red }</style></head><body><div class=\"folioweld-page\" id=\"folioweld-page-1\"><p>x</p></div>"_qs
-                      + s_end);
+            u"<html><head>"_qs + rule
+                + u"<style>#folioweld-page-1 { color: red }</style></head><body><div class=\"folioweld-page\" id=\"folioweld-page-1\"><p>x</p></div>"_qs
+                + s_end);
     }
 }
 
@@ -314,14 +313,14 @@ TEST_F(JoinOptionsTest, LinksBetweenJoinedPagesStayInThePage)
 {
     const QString result = join({QStringLiteral("cross/index.html"), QStringLiteral("cross/chapter.html")}, Chosen{.rebaseLinks = true, .uniqueIds = true});
     EXPECT_EQ(result,
-              s_head
-                  + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"fw1-top\">Index</h1>"
-                    "<a href=\"#folioweld-page-2\">chapter</a><a href=\"#sec\">section</a>"
-                    "<a href=\"../cross/missing.html#x\">missing</a><a href=\"../cross/chapter.html?v=2\">query</a>"
-                    "<img src=\"../cross/chapter.html\"></div>"
-                    "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1 id=\"fw2-top\">Chapter</h1><h2 id=\"sec\">Section</h2>"
-                    "<a href=\"#fw1-top\">index</a><a href=\"#fw2-top\">self</a></div>"_qs
-                  + s_end);
+        s_head
+            + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"fw1-top\">Index</h1>"
+              "<a href=\"#folioweld-page-2\">chapter</a><a href=\"#sec\">section</a>"
+              "<a href=\"../cross/missing.html#x\">missing</a><a href=\"../cross/chapter.html?v=2\">query</a>"
+              "<img src=\"../cross/chapter.html\"></div>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1 id=\"fw2-top\">Chapter</h1><h2 id=\"sec\">Section</h2>"
+              "<a href=\"#fw1-top\">index</a><a href=\"#fw2-top\">self</a></div>"_qs
+            + s_end);
 }
 
 TEST_F(JoinOptionsTest, LinksToPagesNotJoinedStayAsWrittenWithoutRebasing)
@@ -332,30 +331,30 @@ TEST_F(JoinOptionsTest, LinksToPagesNotJoinedStayAsWrittenWithoutRebasing)
 
 TEST_F(JoinOptionsTest, TableOfContentsPageBreaksAndMarkers)
 {
-    const QString result =
-        join({QStringLiteral("cross/index.html"), QStringLiteral("ids/b.html")}, Chosen{.toc = true, .pageBreaks = true, .markers = true});
+    const QString result = join({QStringLiteral("cross/index.html"), QStringLiteral("ids/b.html")}, Chosen{.toc = true, .pageBreaks = true, .markers = true});
     const QString index = root.filePath(QStringLiteral("cross/index.html"));
     const QString b = root.filePath(QStringLiteral("ids/b.html"));
     EXPECT_EQ(result,
-              s_head
-                  + u"<nav class=\"folioweld-toc\" style=\"break-after: page\"><ol>"
-                    "<li><a href=\"#folioweld-page-1\">Index</a></li><li><a href=\"#folioweld-page-2\">b.html</a></li></ol></nav>"
-                    "<!-- folioweld file 1 of 2: "_qs
-                  + index
-                  + u" --><div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"top\">Index</h1><a href=\"chapter.html\">chapter</a>"
-                    "<a href=\"chapter.html#sec\">section</a><a href=\"missing.html#x\">missing</a><a href=\"chapter.html?v=2\">query</a>"
-                    "<img src=\"chapter.html\"></div><!-- folioweld file 2 of 2: "_qs
-                  + b
-                  + u" --><div class=\"folioweld-page\" id=\"folioweld-page-2\" style=\"break-before: page\"><h2 id=\"intro\">B</h2>"
-                    "<a href=\"#intro\">to intro</a><a href=\"#nowhere\">n</a><a name=\"old\">y</a></div>"_qs
-                  + s_end);
+        s_head
+            + u"<nav class=\"folioweld-toc\" style=\"break-after: page\"><ol>"
+              "<li><a href=\"#folioweld-page-1\">Index</a></li><li><a href=\"#folioweld-page-2\">b.html</a></li></ol></nav>"
+              "<!-- folioweld file 1 of 2: "_qs
+            + index
+            + u" --><div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"top\">Index</h1><a href=\"chapter.html\">chapter</a>"
+              "<a href=\"chapter.html#sec\">section</a><a href=\"missing.html#x\">missing</a><a href=\"chapter.html?v=2\">query</a>"
+              "<img src=\"chapter.html\"></div><!-- folioweld file 2 of 2: "_qs
+            + b
+            + u" --><div class=\"folioweld-page\" id=\"folioweld-page-2\" style=\"break-before: page\"><h2 id=\"intro\">B</h2>"
+              "<a href=\"#intro\">to intro</a><a href=\"#nowhere\">n</a><a name=\"old\">y</a></div>"_qs
+            + s_end);
 }
 
 TEST_F(JoinOptionsTest, MarkersAloneAddOnlyTheComment)
 {
     const QString result = join({QStringLiteral("ids/b.html")}, Chosen{.markers = true});
-    EXPECT_EQ(result, s_head + join::JoinOptions::markerComment(root.filePath(QStringLiteral("ids/b.html")), 1, 1)
-                          + u"<h2 id=\"intro\">B</h2><a href=\"#intro\">to intro</a><a href=\"#nowhere\">n</a><a name=\"old\">y</a>"_qs + s_end);
+    EXPECT_EQ(result,
+        s_head + join::JoinOptions::markerComment(root.filePath(QStringLiteral("ids/b.html")), 1, 1)
+            + u"<h2 id=\"intro\">B</h2><a href=\"#intro\">to intro</a><a href=\"#nowhere\">n</a><a name=\"old\">y</a>"_qs + s_end);
 }
 
 TEST_F(JoinOptionsTest, NoOptionChosenGivesThePlainJoin)
@@ -368,7 +367,9 @@ TEST_F(JoinOptionsTest, TextThatLooksLikeAPlaceholderIsNotReplaced)
 {
     // The options mark what finish() fills in with noncharacters; a page that
     // holds them itself must not have its text taken for one.
-    write("odd.html", "<html><head><title>x</title></head><body><p id=\"a\">\xEF\xB7\x90" "0\xEF\xB7\x91</p></body></html>");
+    write("odd.html",
+        "<html><head><title>x</title></head><body><p id=\"a\">\xEF\xB7\x90"
+        "0\xEF\xB7\x91</p></body></html>");
     const QString result = join({QStringLiteral("odd.html"), QStringLiteral("odd.html")}, Chosen{.uniqueIds = true, .toc = true});
     EXPECT_TRUE(result.contains(u"<p id=\"fw1-a\">\uFFFD0\uFDD1</p>"_qs)) << result.toStdString();
 }
@@ -454,15 +455,13 @@ TEST(StyleSheetRewrite, UrlsAndIdSelectorsAreRewritten)
         {"hex colour is no id", "p { color: #fff }", "p { color: #fff }"},
         {"id in an attribute selector", "a[href=\"#x\"] {}", "a[href=\"#x\"] {}"},
     };
-    join::StyleSheetRewrite rewrite{QString(),
-                                    [](const QString &url) { return url == u"space.png"_qs ? u"new/space here.png"_qs : u"new/"_qs + url; },
-                                    [](const QString &id) { return id == u"123"_qs || id.size() == 1 || id == u"intro"_qs ? u"P-"_qs : u"?"_qs; }};
+    join::StyleSheetRewrite rewrite{QString(), [](const QString &url) { return url == u"space.png"_qs ? u"new/space here.png"_qs : u"new/"_qs + url; },
+        [](const QString &id) { return id == u"123"_qs || id.size() == 1 || id == u"intro"_qs ? u"P-"_qs : u"?"_qs; }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(join::rewriteStyleSheet(QString::fromUtf8(c.css), rewrite), QString::fromUtf8(c.rewritten));
     }
-    EXPECT_EQ(join::rewriteDeclarations(u"background: url(a.png) no-repeat, url('#g')"_qs, rewrite),
-              u"background: url(new/a.png) no-repeat, url('new/#g')"_qs);
+    EXPECT_EQ(join::rewriteDeclarations(u"background: url(a.png) no-repeat, url('#g')"_qs, rewrite), u"background: url(new/a.png) no-repeat, url('new/#g')"_qs);
 }
 
 TEST(UrlRebase, RelativeReferencesPointFromTheOutputFolder)

@@ -26,10 +26,7 @@ const QString s_blankPageEnd = QStringLiteral("</body></html>");
 class NoWordProcessor final : public platform::WordProcessor
 {
 public:
-    std::unique_ptr<platform::WordApplication> create() override
-    {
-        throw app::Failure(QStringLiteral("No word processor is installed."));
-    }
+    std::unique_ptr<platform::WordApplication> create() override { throw app::Failure(QStringLiteral("No word processor is installed.")); }
 };
 
 class JoinRunTest : public ::testing::Test
@@ -37,10 +34,7 @@ class JoinRunTest : public ::testing::Test
 protected:
     JoinRunTest() { outputFolder = output.path() + u'/'; }
 
-    QString writeInput(const QString &name, const QByteArray &content)
-    {
-        return fixtures::writeTestFile(input.filePath(name), content);
-    }
+    QString writeInput(const QString &name, const QByteArray &content) { return fixtures::writeTestFile(input.filePath(name), content); }
     QString addInput(const QString &name, const QByteArray &content)
     {
         const QString path = writeInput(name, content);
@@ -144,17 +138,19 @@ TEST_F(JoinRunTest, FilesAreJoinedInListOrderWithNothingBetweenUnderTheBlankPage
     outputFolder = output.path() + QStringLiteral("//"); // a doubled separator is collapsed
     EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
     EXPECT_EQ(QString::fromLatin1(result()),
-              s_blankPageStart + QStringLiteral("<p>first</p>\n<p>second<img src=\"pics/x.png\"></p>"
-                                                "<table><tbody><tr><td>third</td></tr></tbody></table>")
-                  + s_blankPageEnd);
+        s_blankPageStart
+            + QStringLiteral("<p>first</p>\n<p>second<img src=\"pics/x.png\"></p>"
+                             "<table><tbody><tr><td>third</td></tr></tbody></table>")
+            + s_blankPageEnd);
     EXPECT_EQ(informations(), QStringList({QStringLiteral("Done.")}));
     EXPECT_TRUE(errorBoxes().isEmpty()) << errorBoxes().join(u'\n').toStdString();
     ASSERT_EQ(progressValues.size(), 4);
     EXPECT_DOUBLE_EQ(progressValues[0], 100.0 / 3);
     EXPECT_DOUBLE_EQ(progressValues[2], 100.0);
     EXPECT_EQ(progressValues[3], 0.0);
-    EXPECT_EQ(progressTexts, QStringList({QStringLiteral("Processing: a.html"), QStringLiteral("Processing: b b.htm"),
-                                          QStringLiteral("Processing: c.html"), QStringLiteral("Progress Bar")}));
+    EXPECT_EQ(progressTexts,
+        QStringList({QStringLiteral("Processing: a.html"), QStringLiteral("Processing: b b.htm"), QStringLiteral("Processing: c.html"),
+            QStringLiteral("Progress Bar")}));
     EXPECT_EQ(pointer.value(), 0);
 }
 
@@ -169,7 +165,7 @@ TEST_F(JoinRunTest, ResultIsAnsiUnlessACharacterNeedsUnicode)
     const QByteArray unicode = result();
     ASSERT_TRUE(unicode.startsWith("\xff\xfe"));
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(unicode.constData() + 2), (unicode.size() - 2) / 2),
-              s_blankPageStart + QStringLiteral("<p>café</p><p>\u2013 \u4e2d</p>") + s_blankPageEnd);
+        s_blankPageStart + QStringLiteral("<p>café</p><p>\u2013 \u4e2d</p>") + s_blankPageEnd);
 }
 
 TEST_F(JoinRunTest, FileThatFailsToLoadIsNamedAndTheOthersAreJoined)

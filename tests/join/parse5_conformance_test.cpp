@@ -34,11 +34,13 @@ constexpr int s_pythonSample = 40;
 const QHash<QString, const char *> &knownDisagreements()
 {
     static const QHash<QString, const char *> known = {
-        {QStringLiteral("known-nul.html"), "a NUL in the text of HTML elements becomes U+FFFD before parsing, because modest's NUL removal "
-                                           "corrupts the text around it; parse5, like browsers, drops it"},
-        {QStringLiteral("known-reference-prefix.html"), "a reference without semicolon such as &not followed by the start of a "
-                                                        "longer name (&notin) at the very end of a text or attribute value: modest "
-                                                        "drops the letters after it"},
+        {QStringLiteral("known-nul.html"),
+            "a NUL in the text of HTML elements becomes U+FFFD before parsing, because modest's NUL removal "
+            "corrupts the text around it; parse5, like browsers, drops it"},
+        {QStringLiteral("known-reference-prefix.html"),
+            "a reference without semicolon such as &not followed by the start of a "
+            "longer name (&notin) at the very end of a text or attribute value: modest "
+            "drops the letters after it"},
     };
     return known;
 }
@@ -128,9 +130,8 @@ TEST_F(Parse5Conformance, BodiesMatchTheReference)
 TEST_F(Parse5Conformance, JoinOfAllAgreeingPagesMatchesTheReference)
 {
     QStringList pages = fixturePages();
-    pages.erase(std::remove_if(pages.begin(), pages.end(),
-                               [](const QString &page) { return knownDisagreements().contains(QFileInfo(page).fileName()); }),
-                pages.end());
+    pages.erase(
+        std::remove_if(pages.begin(), pages.end(), [](const QString &page) { return knownDisagreements().contains(QFileInfo(page).fileName()); }), pages.end());
     const QJsonObject expected = reference(pages);
     auto joined = join::HtmlDocument::blank();
     for (const QString &page : pages) {

@@ -55,7 +55,10 @@ TEST_F(SaveStringToFileFSO, WritesExactBytesOfBothForms)
         QByteArray bytes;
     } cases[] = {
         {"abc ANSI", false, QStringLiteral("abc"), QByteArray("abc")},
-        {"abc Unicode", true, QStringLiteral("abc"), QByteArray("\xFF\xFE" "a\0b\0c\0", 8)},
+        {"abc Unicode", true, QStringLiteral("abc"),
+            QByteArray("\xFF\xFE"
+                       "a\0b\0c\0",
+                8)},
         {"ANSI high letters", false, QStringLiteral("\u00E9\u20AC\r\n"), QByteArray("\xE9\x80\r\n")},
         {"ANSI unrepresentable", false, QStringLiteral("a\u4E2Db"), QByteArray("a?b")},
         {"Unicode surrogate pair", true, QStringLiteral("\U0001F600"), QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6)},

@@ -75,8 +75,8 @@ TEST_F(WebBrowserTest, JoinsBodiesInOrderIntoTheEmptyPage)
         ASSERT_TRUE(load(browser, path));
         result.Document().body().insertAdjacentHTML(u"beforeEnd"_qs, browser.Document().body().InnerHTML());
     }
-    EXPECT_EQ(result.Document().documentElement().outerHTML().toStdString(),
-              "<html><head></head><body><p>A</p>B <img src=\"pics/x.png\"><div>C</div></body></html>");
+    EXPECT_EQ(
+        result.Document().documentElement().outerHTML().toStdString(), "<html><head></head><body><p>A</p>B <img src=\"pics/x.png\"><div>C</div></body></html>");
 }
 
 TEST_F(WebBrowserTest, ALaterNavigationReplacesAnEarlierOneStillLoading)

@@ -3,8 +3,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace folioweld;
@@ -66,7 +66,7 @@ TEST_F(AddFiles, SeveralFilesBecomeFolderSlashNameInTheDialogsOrder)
     } cases[] = {
         {"in the root folder", {QStringLiteral("/b.htm"), QStringLiteral("/a.htm")}},
         {"names with blanks, quotes, backslashes and accents",
-         {QStringLiteral("/srv/x\\y z/\"1\" é.html"), QStringLiteral("/srv/x\\y z/it's.htm"), QStringLiteral("/srv/x\\y z/any.pdf")}},
+            {QStringLiteral("/srv/x\\y z/\"1\" é.html"), QStringLiteral("/srv/x\\y z/it's.htm"), QStringLiteral("/srv/x\\y z/any.pdf")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +113,8 @@ TEST_F(AddFiles, OtherDialogFailureGetsTheErrorBoxWithItsLine)
     pick({QStringLiteral("/srv/a.htm")});
     EXPECT_TRUE(entries().isEmpty());
     ASSERT_EQ(fakes.messages.shown.size(), 1);
-    EXPECT_TRUE(fakes.messages.shown[0].text.startsWith(
-        QStringLiteral("The dialog cannot be shown.\r\nin Weldpage2021/08/31.Form1.PushButton1_Click at line 112\r\r")))
+    EXPECT_TRUE(
+        fakes.messages.shown[0].text.startsWith(QStringLiteral("The dialog cannot be shown.\r\nin Weldpage2021/08/31.Form1.PushButton1_Click at line 112\r\r")))
         << fakes.messages.shown[0].text.toStdString();
     EXPECT_EQ(fakes.messages.shown[0].title, QStringLiteral("Application Error"));
 }
@@ -122,7 +122,7 @@ TEST_F(AddFiles, OtherDialogFailureGetsTheErrorBoxWithItsLine)
 TEST(QtNameFilters, MatchLettersOfAnyCaseAndShowTheNamesAsStated)
 {
     EXPECT_EQ(platform::qtNameFilters(QStringLiteral("HTML Files (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*|")),
-              QStringList({QStringLiteral("HTML Files (*.htm;*.html) (*.[hH][tT][mM] *.[hH][tT][mM][lL])"), QStringLiteral("All Files (*.*) (*)")}));
+        QStringList({QStringLiteral("HTML Files (*.htm;*.html) (*.[hH][tT][mM] *.[hH][tT][mM][lL])"), QStringLiteral("All Files (*.*) (*)")}));
     EXPECT_EQ(platform::qtNameFilters(QStringLiteral("Pages|page-?.x2|")), QStringList(QStringLiteral("Pages ([pP][aA][gG][eE]-?.[xX]2)")));
 
     const auto matches = [](const char *pattern, const char *name) {

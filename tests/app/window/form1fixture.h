@@ -35,10 +35,7 @@ protected:
         window.reset();
         return start();
     }
-    void putResource(const QString &name)
-    {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FOLIOWELD_SOURCE_DIR "/resources/") + name, programFolder.filePath(name)));
-    }
+    void putResource(const QString &name) { ASSERT_TRUE(QFile::copy(QStringLiteral(FOLIOWELD_SOURCE_DIR "/resources/") + name, programFolder.filePath(name))); }
 
     template<typename T = QAbstractButton>
     T *control(const char *name)

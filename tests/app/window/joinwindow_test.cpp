@@ -22,10 +22,7 @@ protected:
         text1()->setText(output.path() + u'/');
         fakes.messages.shown.clear();
     }
-    QString write(const QString &name, const QByteArray &content)
-    {
-        return fixtures::writeTestFile(input.filePath(name), content);
-    }
+    QString write(const QString &name, const QByteArray &content) { return fixtures::writeTestFile(input.filePath(name), content); }
     QByteArray joined()
     {
         QFile file(output.filePath(QStringLiteral("joined.html")));
@@ -67,8 +64,9 @@ TEST_F(Form1Commands, StartJoiningJoinsTheListShowingProgressAndSaysDone)
     EXPECT_EQ(joined(), QByteArray("<html><head></head><body><p>1</p><p>2</p></body></html>"));
     EXPECT_EQ(fakes.messages.texts(), QStringList({QStringLiteral("Done.")}));
     // Each value shows with the text of the file before it (the text follows the value).
-    EXPECT_EQ(progress, QStringList({QStringLiteral("50 Progress Bar"), QStringLiteral("100 Processing: one.html"), QStringLiteral("0 Processing: two.htm"),
-                                     QStringLiteral("box")}));
+    EXPECT_EQ(progress,
+        QStringList(
+            {QStringLiteral("50 Progress Bar"), QStringLiteral("100 Processing: one.html"), QStringLiteral("0 Processing: two.htm"), QStringLiteral("box")}));
     EXPECT_EQ(progressBar()->format(), QStringLiteral("Progress Bar"));
     EXPECT_EQ(window->mousePointer(), 0);
 }
@@ -97,8 +95,7 @@ TEST_F(Form1Commands, EmptyListOrMissingFolderEndsTheRunEarly)
     fill({write(QStringLiteral("a.html"), "<p>a</p>")});
     text1()->setText(input.filePath(QStringLiteral("a.html")));
     click("PushButton2");
-    EXPECT_EQ(fakes.messages.texts(),
-              QStringList({QStringLiteral("No files added."), QStringLiteral("Folder does not exist. Please select another folder.")}));
+    EXPECT_EQ(fakes.messages.texts(), QStringList({QStringLiteral("No files added."), QStringLiteral("Folder does not exist. Please select another folder.")}));
     EXPECT_EQ(progressBar()->format(), QStringLiteral("Progress Bar"));
 }
 
@@ -147,8 +144,8 @@ TEST_F(Form1Commands, SamplesAreRecordedAtFirstStartAndLoadedOnce)
 {
     QDir(programFolder.path()).mkdir(QStringLiteral("Samples"));
     QFile::copy(QStringLiteral(FOLIOWELD_SOURCE_DIR "/resources/Samples/03-table.htm"), programFolder.filePath(QStringLiteral("Samples/03-table.htm")));
-    QFile::copy(QStringLiteral(FOLIOWELD_SOURCE_DIR "/resources/Samples/01-styled-page.htm"),
-                programFolder.filePath(QStringLiteral("Samples/01-styled-page.htm")));
+    QFile::copy(
+        QStringLiteral(FOLIOWELD_SOURCE_DIR "/resources/Samples/01-styled-page.htm"), programFolder.filePath(QStringLiteral("Samples/01-styled-page.htm")));
     restart(); // the first start over a store without "Snapshot" was before the samples existed
     EXPECT_NE(setting("Snapshot"), QString());
 

@@ -31,8 +31,7 @@ protected:
     int lastFullyVisiblePosition()
     {
         int position = topPosition();
-        while (position < window->fileList().Count()
-               && list()->visualRect(window->fileList().index(position)).bottom() < viewport()->height()) {
+        while (position < window->fileList().Count() && list()->visualRect(window->fileList().index(position)).bottom() < viewport()->height()) {
             ++position;
         }
         return position;
@@ -256,11 +255,10 @@ TEST_F(ListEditing, CarryingScrollsAtTheListsEdgesWhereverTheWindowStands)
     fillNumbered(40);
     const int stillFrom = (viewport()->height() - 60) / 2; // 60 rows around the middle scroll nothing
     const struct {
-        int listRow;     // of the pointer, in the list's own coordinates
-        int atTheTop;    // scroll steps after a move to the top row
+        int listRow; // of the pointer, in the list's own coordinates
+        int atTheTop; // scroll steps after a move to the top row
         int atTheBottom; // and to the last fully visible row
-    } cases[] = {{2, -1, 0}, {stillFrom - 1, -1, 0}, {stillFrom, 0, 0}, {stillFrom + 59, 0, 0}, {stillFrom + 60, 0, 1},
-                 {viewport()->height() - 2, 0, 1}};
+    } cases[] = {{2, -1, 0}, {stillFrom - 1, -1, 0}, {stillFrom, 0, 0}, {stillFrom + 59, 0, 0}, {stillFrom + 60, 0, 1}, {viewport()->height() - 2, 0, 1}};
     for (const QPoint windowAt : {QPoint(0, 0), QPoint(300, 40), QPoint(20, 520), QPoint(-200, 900)}) {
         window->move(windowAt);
         for (const auto &c : cases) {

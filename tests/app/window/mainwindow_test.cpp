@@ -74,9 +74,15 @@ TEST_F(MainWindowTest, HasEveryControlInTabOrderWithItsCaption)
         const char *name;
         const char *caption;
     } buttons[] = {
-        {"PushButton4", "Move Up"}, {"PushButton5", "Move Down"}, {"PushButton1", "Add HTM/HTML File(s)"},
-        {"PushButton3", "Add All HTML File(s) In Folder"}, {"PushButton2", "Start Joining"}, {"PushButton7", "Clear List"},
-        {"PushButton8", "Load Sample/Example Files"}, {"PushButton12", "..."}, {"PushButton6", "Help"},
+        {"PushButton4", "Move Up"},
+        {"PushButton5", "Move Down"},
+        {"PushButton1", "Add HTM/HTML File(s)"},
+        {"PushButton3", "Add All HTML File(s) In Folder"},
+        {"PushButton2", "Start Joining"},
+        {"PushButton7", "Clear List"},
+        {"PushButton8", "Load Sample/Example Files"},
+        {"PushButton12", "..."},
+        {"PushButton6", "Help"},
     };
     for (const auto &button : buttons) {
         SCOPED_TRACE(button.name);
@@ -86,8 +92,8 @@ TEST_F(MainWindowTest, HasEveryControlInTabOrderWithItsCaption)
     EXPECT_EQ(control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
     EXPECT_EQ(control<QLineEdit>("Text1")->parentWidget(), control<QGroupBox>("Frame1"));
 
-    const char *order[] = {"ListView1", "WebBrowser1", "WebBrowser2", "PushButton4", "PushButton5", "ProgressBar1", "PushButton1",
-                           "PushButton3", "PushButton2", "PushButton7", "PushButton8", "Frame1", "Text1", "PushButton12", "PushButton6"};
+    const char *order[] = {"ListView1", "WebBrowser1", "WebBrowser2", "PushButton4", "PushButton5", "ProgressBar1", "PushButton1", "PushButton3", "PushButton2",
+        "PushButton7", "PushButton8", "Frame1", "Text1", "PushButton12", "PushButton6"};
     QStringList expected;
     for (const char *name : order) {
         expected.append(QLatin1String(name));
@@ -198,7 +204,8 @@ TEST_F(MainWindowTest, HoverShowsTheHandOverButtonsAndNeverReplacesTheHourglass)
 
     window->setMousePointer(11);
     EXPECT_EQ(window->cursor().shape(), Qt::WaitCursor);
-    for (const char *name : {"PushButton1", "PushButton2", "PushButton3", "PushButton4", "PushButton5", "PushButton6", "PushButton7", "PushButton8", "PushButton12"}) {
+    for (const char *name :
+        {"PushButton1", "PushButton2", "PushButton3", "PushButton4", "PushButton5", "PushButton6", "PushButton7", "PushButton8", "PushButton12"}) {
         moveOver(control(name));
         EXPECT_EQ(window->mousePointer(), 11) << name;
     }
@@ -213,8 +220,8 @@ TEST_F(MainWindowTest, HelpShowsItsMessageWithTheApplicationTitle)
     QTest::mouseClick(control("PushButton6"), Qt::LeftButton);
     ASSERT_EQ(fakes.messages.shown.size(), 1);
     EXPECT_EQ(fakes.messages.shown[0].text,
-              QStringLiteral("This software is intended to join files formatted with HTML content. "
-                             "This software cannot join complex HTML files containing JavaScript for example."));
+        QStringLiteral("This software is intended to join files formatted with HTML content. "
+                       "This software cannot join complex HTML files containing JavaScript for example."));
     EXPECT_TRUE(fakes.messages.shown[0].title.isEmpty()); // the application title
     EXPECT_EQ(fakes.messages.shown[0].icon, platform::MessageIcon::None);
     EXPECT_EQ(fakes.messages.shown[0].buttons, platform::MessageButtons::Ok);
