@@ -28,6 +28,8 @@ public:
     // Moves the entry at from to position to (both 1 to Count()); the entries
     // between move one place toward from, in their order. Throws app::Failure outside.
     void Move(int from, int to);
+    // Every entry's text, in list order.
+    QStringList paths() const { return m_texts; }
     // True when some entry's text equals text exactly (case-sensitive).
     bool FileListContains(const QString &text) const;
 

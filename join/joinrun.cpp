@@ -1,11 +1,13 @@
 #include "joinrun.h"
 
+#include "app/errorbox.h"
 #include "app/failure.h"
 #include "app/mousepointer.h"
 #include "app/paths.h"
 #include "app/trap.h"
 #include "filelist/filelist.h"
 #include "joinshaping.h"
+#include "platform/desktop.h"
 #include "platform/messagebox.h"
 #include "textstorage.h"
 #include "webbrowser.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 namespace folioweld::join {
 namespace {
@@ -80,7 +83,6 @@ JoinRun::JoinRun(const app::Context &context, const Parts &parts)
 JoinOutcome JoinRun::PushButton2_Click()
 {
     app::Trap trap(m_context.errorBox, s_location);
-    filelist::FileList &list = m_parts.list;
     bool listEmpty = true; // a failing test still runs what it governs
     bool folderMissing = true;
     bool wordFlag = false;
@@ -94,8 +96,12 @@ JoinOutcome JoinRun::PushButton2_Click()
                     trap.stop();
                 }
             }},
-        {102, [&] { m_isJoining = true; }},
-        {104, [&] { listEmpty = list.Count() == 0; }},
+        {102,
+            [&] {
+                m_isJoining = true;
+                m_context.errorBox.startRun();
+            }},
+        {104, [&] { listEmpty = takeTheList() == 0; }},
         {104,
             [&] {
                 if (listEmpty) {
@@ -123,8 +129,8 @@ JoinOutcome JoinRun::PushButton2_Click()
         {244,
             [&] {
                 if (resultExists) {
-                    inform(s_done, JoinOutcome::Done);
-                    trap.goTo(252);
+                    trap.goTo(252); // a way to the result that fails is reported here, and the run still ends
+                    announceDone(outputPath);
                 }
             }},
         {246,
@@ -143,15 +149,35 @@ JoinOutcome JoinRun::PushButton2_Click()
     return m_outcome;
 }
 
+int JoinRun::takeTheList()
+{
+    // The run joins the list as it stood at the click: the list stays open to
+    // carrying and adding while the run yields, and those edits are for the next run.
+    m_paths = m_parts.list.paths();
+    return entryCount();
+}
+
+int JoinRun::entryCount() const
+{
+    return static_cast<int>(m_paths.size());
+}
+
+QString JoinRun::entryPath(int position)
+{
+    const QString path = m_paths.at(position - 1);
+    m_context.errorBox.setSubject(path); // the failures from here on are about this file
+    return path;
+}
+
 void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 {
-    const int count = m_parts.list.Count(); // the bound is taken once
+    const int count = entryCount();
     for (int i = 1; i <= count && !wordFlag && !trap.stopped(); ++i) {
         QString path;
         bool marked = true;
         trap.run({
             {120, [&] { yieldOnce(); }},
-            {122, [&] { path = m_parts.list.Text(i); }},
+            {122, [&] { path = entryPath(i); }},
             {124, [&] { marked = IsWordDocument(path); }},
             {126,
                 [&] {
@@ -165,14 +191,14 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 
 void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPath)
 {
-    const int count = m_parts.list.Count();
+    const int count = entryCount();
     for (int i = 1; i <= count && !trap.stopped(); ++i) {
         QString path;
         bool first = true;
         bool last = true;
         trap.run({
-            {134, [&] { path = m_parts.list.Text(i); }},
-            {136, [&] { Q_EMIT progressValueChanged(double(i) / m_parts.list.Count() * 100); }},
+            {134, [&] { path = entryPath(i); }},
+            {136, [&] { Q_EMIT progressValueChanged(double(i) / entryCount() * 100); }},
             {138, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
             {140, [&] { yieldOnce(); }},
             {142, [&] { showBusy(); }},
@@ -185,7 +211,7 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
                         m_parts.word.StartWordResult(outputPath);
                     }
                 }},
-            {152, [&] { last = i == m_parts.list.Count(); }},
+            {152, [&] { last = i == entryCount(); }},
             {154,
                 [&] {
                     if (!first && last) {
@@ -227,7 +253,7 @@ void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath)
             }},
         {190,
             [&] {
-                const int count = m_parts.list.Count();
+                const int count = entryCount();
                 for (int i = 1; i <= count && !trap.stopped(); ++i) {
                     appendFile(trap, i, waitBudget);
                 }
@@ -244,8 +270,8 @@ void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
     QString path;
     bool complete = true;
     trap.run({
-        {192, [&] { path = m_parts.list.Text(position); }},
-        {194, [&] { Q_EMIT progressValueChanged(double(position) / m_parts.list.Count() * 100); }},
+        {192, [&] { path = entryPath(position); }},
+        {194, [&] { Q_EMIT progressValueChanged(double(position) / entryCount() * 100); }},
         {196, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
         {198, [&] { yieldOnce(); }},
         {200, [&] { showBusy(); }},
@@ -267,7 +293,7 @@ void JoinRun::appendBody(const QString &path, int position, HtmlDocument &page)
 {
     HtmlDocument &result = m_parts.WebBrowser1.Document();
     if (m_parts.shaping) {
-        result.body().insertAdjacentHTML(s_beforeEnd, m_parts.shaping->pageMarkup(path, position, m_parts.list.Count(), page));
+        result.body().insertAdjacentHTML(s_beforeEnd, m_parts.shaping->pageMarkup(path, position, entryCount(), page));
         return;
     }
     // body().insertAdjacentHTML("beforeEnd", body().InnerHTML()) in the engine's
@@ -277,6 +303,7 @@ void JoinRun::appendBody(const QString &path, int position, HtmlDocument &page)
 
 QString JoinRun::finishedPage(WebBrowser &result)
 {
+    m_context.errorBox.setSubject(QString()); // what fails from here on is the result's
     QString html = result.Document().documentElement().outerHTML();
     return m_parts.shaping ? m_parts.shaping->finish(std::move(html)) : html;
 }
@@ -289,7 +316,21 @@ void JoinRun::showBusy()
 void JoinRun::inform(const QString &text, JoinOutcome outcome)
 {
     m_outcome = outcome;
+    m_context.errorBox.endRun(); // the failures left to the end come before the run's last word
     m_context.platform.messages.inform(text);
+}
+
+void JoinRun::announceDone(const QString &outputPath)
+{
+    m_outcome = JoinOutcome::Done;
+    m_context.errorBox.endRun();
+    const platform::MessageAnswer answer =
+        m_context.platform.messages.show(s_done, QString(), platform::MessageButtons::OkOpenShowInFolder, platform::MessageIcon::None);
+    if (answer == platform::MessageAnswer::Open) {
+        m_context.platform.desktop.openUrl(QUrl::fromLocalFile(outputPath));
+    } else if (answer == platform::MessageAnswer::ShowInFolder) {
+        m_context.platform.desktop.openUrl(QUrl::fromLocalFile(QFileInfo(outputPath).absolutePath()));
+    }
 }
 
 } // namespace folioweld::join

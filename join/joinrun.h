@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -62,6 +63,9 @@ Q_SIGNALS:
     void progressTextChanged(const QString &text);
 
 private:
+    int takeTheList();
+    int entryCount() const;
+    QString entryPath(int position);
     void findWordDocument(app::Trap &trap, bool &wordFlag);
     void joinThroughWordProcessor(app::Trap &trap, const QString &outputPath);
     void joinThroughEngine(app::Trap &trap, const QString &outputPath);
@@ -70,9 +74,12 @@ private:
     QString finishedPage(WebBrowser &result);
     void showBusy();
     void inform(const QString &text, JoinOutcome outcome);
+    // "Done.", with the ways to the result: "Open" and "Show in Folder".
+    void announceDone(const QString &outputPath);
 
     app::Context m_context;
     Parts m_parts;
+    QStringList m_paths; // the list as it stood when the run started
     bool m_isJoining = false;
     JoinOutcome m_outcome = JoinOutcome::TurnedAway;
 };
