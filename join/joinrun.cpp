@@ -100,6 +100,7 @@ JoinOutcome JoinRun::PushButton2_Click()
             [&] {
                 m_isJoining = true;
                 m_context.errorBox.startRun();
+                m_shaping = m_parts.shaping ? m_parts.shaping() : nullptr;
             }},
         {104, [&] { listEmpty = takeTheList() == 0; }},
         {104,
@@ -292,8 +293,8 @@ void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
 void JoinRun::appendBody(const QString &path, int position, HtmlDocument &page)
 {
     HtmlDocument &result = m_parts.WebBrowser1.Document();
-    if (m_parts.shaping) {
-        result.body().insertAdjacentHTML(s_beforeEnd, m_parts.shaping->pageMarkup(path, position, entryCount(), page));
+    if (m_shaping) {
+        result.body().insertAdjacentHTML(s_beforeEnd, m_shaping->pageMarkup(path, position, entryCount(), page));
         return;
     }
     // body().insertAdjacentHTML("beforeEnd", body().InnerHTML()) in the engine's
@@ -305,7 +306,7 @@ QString JoinRun::finishedPage(WebBrowser &result)
 {
     m_context.errorBox.setSubject(QString()); // what fails from here on is the result's
     QString html = result.Document().documentElement().outerHTML();
-    return m_parts.shaping ? m_parts.shaping->finish(std::move(html)) : html;
+    return m_shaping ? m_shaping->finish(std::move(html)) : html;
 }
 
 void JoinRun::showBusy()

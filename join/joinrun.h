@@ -47,7 +47,9 @@ public:
         WebBrowser &WebBrowser2; // loads each input file
         TextStorage &storage;
         WordSteps &word;
-        JoinShaping *shaping = nullptr; // none: each body as it stands
+        // Asked once as each run starts: the shaping of that run, or none
+        // (each body as it stands). Empty: never any shaping.
+        std::function<JoinShaping *()> shaping;
     };
 
     JoinRun(const app::Context &context, const Parts &parts);
@@ -80,6 +82,7 @@ private:
     app::Context m_context;
     Parts m_parts;
     QStringList m_paths; // the list as it stood when the run started
+    JoinShaping *m_shaping = nullptr; // of the run under way
     bool m_isJoining = false;
     JoinOutcome m_outcome = JoinOutcome::TurnedAway;
 };

@@ -81,7 +81,7 @@ protected:
             options.emplace(*chosen, outputFolder);
         }
         join::JoinCommand command(
-            context, list, [&] { return outputFolder; }, options ? &*options : nullptr);
+            context, list, [&] { return outputFolder; }, [&] { return options ? &*options : nullptr; });
         EXPECT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
         QFile file(root.filePath(QStringLiteral("out/joined.html")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));

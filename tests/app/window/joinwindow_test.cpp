@@ -1,10 +1,12 @@
 // "Start Joining", "Add All HTML File(s) In Folder", "Load Sample/Example Files"
 // and drops, driven through the real Form1.
+#include "app/window/splitbutton.h"
 #include "form1fixture.h"
 #include "tests/testfiles.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QUrl>
@@ -188,6 +190,54 @@ TEST_F(Form1Commands, FailuresAfterTheThirdCanBeReportedTogetherAtTheEnd)
     EXPECT_EQ(shown[2].buttons, platform::MessageButtons::Ok);
     EXPECT_EQ(shown[5].buttons, platform::MessageButtons::OkReportRestAtEnd);
     EXPECT_EQ(shown[6].text, QStringLiteral("Done."));
+}
+
+TEST_F(Form1Commands, JoinOptionsFromTheButtonsMenuReachTheJoinAndOutliveARestart)
+{
+    fill({write(QStringLiteral("a.html"), "<html><head><style>p { color: red }</style></head><body><p>a</p></body></html>"),
+        write(QStringLiteral("b.html"), "<p>b</p>")});
+    click("PushButton2");
+    const QByteArray plain = joined();
+    ASSERT_EQ(plain, QByteArray("<html><head></head><body><p>a</p><p>b</p></body></html>"));
+
+    // The arrow opens the menu and joins nothing; so does Alt+Down.
+    auto *startJoining = control<app::SplitButton>("PushButton2");
+    fakes.messages.shown.clear();
+    QTest::mouseClick(startJoining, Qt::LeftButton, {}, startJoining->arrowRect().center());
+    auto *menu = window->findChild<QMenu *>(QStringLiteral("joinOptions"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(fakes.messages.shown.isEmpty());
+    menu->hide();
+    startJoining->setFocus();
+    QTest::keyClick(startJoining, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->actions().size(), 6);
+    menu->findChild<QAction *>(QStringLiteral("keep-styles"))->trigger();
+    menu->findChild<QAction *>(QStringLiteral("markers"))->trigger();
+    menu->hide();
+    EXPECT_EQ(setting("JoinOptions"), QStringLiteral("keep-styles markers"));
+
+    click("PushButton2");
+    const QByteArray shaped = joined();
+    for (const char *piece : {"<!-- folioweld file 1 of 2: ", "<style>#folioweld-page-1 p { color: red }</style>", "id=\"folioweld-page-2\""}) {
+        EXPECT_TRUE(shaped.contains(piece)) << piece << "\n" << shaped.toStdString();
+    }
+
+    restart();
+    menu = window->findChild<QMenu *>(QStringLiteral("joinOptions"));
+    EXPECT_TRUE(menu->findChild<QAction *>(QStringLiteral("keep-styles"))->isChecked());
+    EXPECT_FALSE(menu->findChild<QAction *>(QStringLiteral("toc"))->isChecked());
+    fill({input.filePath(QStringLiteral("a.html")), input.filePath(QStringLiteral("b.html"))});
+    click("PushButton2");
+    EXPECT_EQ(joined(), shaped);
+
+    // All off again is the plain join, byte for byte.
+    menu->findChild<QAction *>(QStringLiteral("keep-styles"))->trigger();
+    menu->findChild<QAction *>(QStringLiteral("markers"))->trigger();
+    EXPECT_EQ(setting("JoinOptions"), QString());
+    click("PushButton2");
+    EXPECT_EQ(joined(), plain);
 }
 
 TEST_F(Form1Commands, EmptyListOrMissingFolderEndsTheRunEarly)
