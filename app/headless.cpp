@@ -1,15 +1,15 @@
 #include "headless.h"
 
-#include "app/errorbox.h"
-#include "app/mousepointer.h"
-#include "app/settings.h"
+#include "app/shell/errorbox.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/settings.h"
 #include "filelist/droppedfiles.h"
 #include "filelist/filelist.h"
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
 #include "platform/consolemessagebox.h"
 #include "platform/memoryclipboard.h"
-#include "platform/qtservices.h"
+#include "platform/qt/qtservices.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

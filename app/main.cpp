@@ -1,8 +1,8 @@
 // Folioweld: joins many HTML files into one. With --join it works without a
 // window (see app/headless.h); otherwise it opens the main window.
-#include "app/headless.h"
 #include "app/window/mainwindow.h"
-#include "platform/qtservices.h"
+#include "headless.h"
+#include "platform/qt/qtservices.h"
 
 #include <QApplication>
 

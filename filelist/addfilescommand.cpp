@@ -2,9 +2,9 @@
 
 #include "filelist.h"
 
-#include "app/context.h"
-#include "app/paths.h"
-#include "app/trap.h"
+#include "app/core/paths.h"
+#include "app/shell/context.h"
+#include "app/shell/trap.h"
 #include "platform/messagebox.h"
 #include "platform/openfiledialog.h"
 
@@ -35,9 +35,6 @@ void AddFilesCommand::PushButton1_Click()
         m_context.platform.messages.inform(QLatin1String(s_tooManyFilesMessage));
         return true; // the message ends the command
     });
-    bool cancelled = true; // a failing test still runs what it governs
-    bool single = true;
-    bool several = true;
     QStringList parts;
     QString folder;
     QStringList names;
@@ -48,31 +45,13 @@ void AddFilesCommand::PushButton1_Click()
         {108, [&] { dialog.setDialogTitle(QLatin1String(s_addFilesTitle)); }},
         {110, [&] { dialog.setFilter(QLatin1String(s_addFilesFilter)); }},
         {112, [&] { dialog.ShowOpen(); }},
-        {114, [&] { cancelled = dialog.fileName().isEmpty(); }},
-        {114,
-            [&] {
-                if (cancelled) {
-                    trap.stop();
-                }
-            }},
+        {114, [&] { return dialog.fileName().isEmpty(); }, [&] { trap.stop(); }},
         {116, [&] { parts = dialog.fileName().split(s_nameSeparator); }},
-        {118, [&] { single = parts.size() == 1; }},
-        {118,
-            [&] {
-                if (!single) {
-                    trap.goTo(124);
-                }
-            }},
+        {118, [&] { return parts.size() != 1; }, [&] { trap.goTo(124); }},
         {120, [&] { path = parts.value(0); }},
         {122, [&] { m_list.Add(path); }}, // one file goes in exactly as the dialog named it
         {122, [&] { trap.stop(); }},
-        {124, [&] { several = parts.size() > 1; }},
-        {124,
-            [&] {
-                if (!several) {
-                    trap.stop();
-                }
-            }},
+        {124, [&] { return parts.size() <= 1; }, [&] { trap.stop(); }},
         {126, [&] { folder = parts.value(0); }},
         {128, [&] { names = parts.mid(1); }},
         {134,

@@ -3,11 +3,11 @@
 #include "filelist.h"
 #include "folderwalk.h"
 
-#include "app/context.h"
-#include "app/mousepointer.h"
-#include "app/paths.h"
-#include "app/settings.h"
-#include "app/trap.h"
+#include "app/core/paths.h"
+#include "app/shell/context.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/settings.h"
+#include "app/shell/trap.h"
 #include "platform/folderdialog.h"
 #include "platform/inputbox.h"
 
@@ -31,29 +31,14 @@ void AddFolderCommand::PushButton3_Click()
     QStringList folders;
     trap.run({
         {100, [&] { extension = askExtension(); }},
-        {100,
-            [&] {
-                if (!extension.isEmpty()) {
-                    m_context.settings.SaveSetting(QLatin1String(s_extensionKey), extension);
-                }
-            }},
-        {102,
-            [&] {
-                if (extension.isEmpty()) {
-                    trap.stop();
-                }
-            }},
+        {100, [&] { return !extension.isEmpty(); }, [&] { m_context.settings.SaveSetting(QLatin1String(s_extensionKey), extension); }},
+        {102, [&] { return extension.isEmpty(); }, [&] { trap.stop(); }},
         {104,
             [&] {
                 m_lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderKey), QString());
                 folder = m_context.platform.folders.pickFolder(QLatin1String(s_folderPrompt), m_lastFolder);
             }},
-        {106,
-            [&] {
-                if (folder.isEmpty()) {
-                    trap.stop();
-                }
-            }},
+        {106, [&] { return folder.isEmpty(); }, [&] { trap.stop(); }},
         {333, [&] { m_lastFolder = folder; }},
         {334, [&] { m_context.settings.SaveSetting(QLatin1String(s_lastFolderKey), m_lastFolder); }},
         {112, [&] { m_context.pointer.set(app::MousePointer::Hourglass); }},
@@ -91,12 +76,7 @@ void AddFolderCommand::addMatchingFiles(app::Trap &trap, const QStringList &fold
                         trap.run({
                             {126, [&] { skipped = IsSkippedName(name); }},
                             {128, [&] { path = FilePathIn(position.folder, name); }},
-                            {132,
-                                [&] {
-                                    if (!skipped) {
-                                        m_list.Add(app::NormalizeBackslashes(path));
-                                    }
-                                }},
+                            {132, [&] { return !skipped; }, [&] { m_list.Add(app::NormalizeBackslashes(path)); }},
                         });
                     }
                 }},

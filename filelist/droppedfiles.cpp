@@ -3,9 +3,9 @@
 #include "filelist.h"
 #include "folderwalk.h"
 
-#include "app/context.h"
-#include "app/paths.h"
-#include "app/trap.h"
+#include "app/core/paths.h"
+#include "app/shell/context.h"
+#include "app/shell/trap.h"
 
 #include <QMimeData>
 #include <QUrl>

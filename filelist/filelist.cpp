@@ -1,6 +1,6 @@
 #include "filelist.h"
 
-#include "app/failure.h"
+#include "app/core/failure.h"
 
 namespace folioweld::filelist {
 

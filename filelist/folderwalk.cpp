@@ -1,10 +1,10 @@
 #include "folderwalk.h"
 
-#include "app/failure.h"
-#include "app/paths.h"
-#include "app/trap.h"
+#include "app/core/eventloop.h"
+#include "app/core/failure.h"
+#include "app/core/paths.h"
+#include "app/shell/trap.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -165,18 +165,8 @@ public:
             bool exists = true;
             m_trap.run({
                 {154, [&] { exists = app::FolderExists(folder); }},
-                {156,
-                    [&] {
-                        if (exists) {
-                            yieldToEventLoop();
-                        }
-                    }},
-                {160,
-                    [&] {
-                        if (exists) {
-                            folders.append(folder);
-                        }
-                    }},
+                {156, [&] { return exists; }, [&] { app::yieldOnce(); }},
+                {160, [&] { return exists; }, [&] { folders.append(folder); }},
             });
         }
     }
@@ -204,28 +194,13 @@ private:
         };
         const QByteArray folderBytes = QFile::encodeName(folder);
         m_trap.run({
-            {108,
-                [&] {
-                    if (!app::FolderExists(folder)) {
-                        m_trap.goTo(148);
-                    }
-                }},
-            {110,
-                [&] {
-                    if (folderBytes.size() >= s_pathLimit) {
-                        m_trap.goTo(148);
-                    }
-                }},
+            {108, [&] { return !app::FolderExists(folder); }, [&] { m_trap.goTo(148); }},
+            {110, [&] { return folderBytes.size() >= s_pathLimit; }, [&] { m_trap.goTo(148); }},
             {112, absorbed([&] { rememberFolder(folderBytes); })},
-            {114, absorbed([&] { yieldToEventLoop(); })},
+            {114, absorbed([&] { app::yieldOnce(); })},
             {116, [&] { innerHandling = true; }}, // Linux refuses no folder by its attributes
             {118, absorbed([&] { appendSubfolders(folder, folderBytes, found); })},
-            {148,
-                [&] {
-                    if (dropped) {
-                        removeFirst(level, folder);
-                    }
-                }},
+            {148, [&] { return dropped; }, [&] { removeFirst(level, folder); }},
         });
         return dropped;
     }
@@ -246,7 +221,7 @@ private:
             if (!isNewSubfolder(entry, path)) {
                 continue;
             }
-            yieldToEventLoop();
+            app::yieldOnce();
             found.append(folder + entry.name + QLatin1Char('/'));
         }
     }
@@ -335,12 +310,7 @@ void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &er
     trap.run({
         {104, [&] { found.clear(); }},
         {106, [&] { found = walk.firstPass(folders); }},
-        {150,
-            [&] {
-                if (recurse && !found.isEmpty()) {
-                    walk.deeperLevels(found);
-                }
-            }},
+        {150, [&] { return recurse && !found.isEmpty(); }, [&] { walk.deeperLevels(found); }},
         {152, [&] { walk.secondPass(found, folders); }},
     });
 }
@@ -400,13 +370,6 @@ bool IsSkippedName(const QString &name)
 QString FilePathIn(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
-}
-
-void yieldToEventLoop()
-{
-    if (QCoreApplication::instance()) {
-        QCoreApplication::processEvents();
-    }
 }
 
 } // namespace folioweld::filelist

@@ -61,7 +61,4 @@ bool IsSkippedName(const QString &name);
 // folder (without trailing "/") joined with a file name.
 QString FilePathIn(const QString &folder, const QString &name);
 
-// Lets the window repaint and take input in the middle of long work.
-void yieldToEventLoop();
-
 } // namespace folioweld::filelist

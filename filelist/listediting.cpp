@@ -3,9 +3,9 @@
 #include "filelist.h"
 #include "listcontrol.h"
 
-#include "app/context.h"
-#include "app/mousepointer.h"
-#include "app/trap.h"
+#include "app/shell/context.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/trap.h"
 #include "platform/pointerposition.h"
 
 namespace folioweld::filelist {
@@ -60,39 +60,13 @@ void ListEditing::moveCurrentEntry(const QString &location, Direction direction)
     // goes out, so the entry takes its neighbour's place and the neighbour its.
     const bool up = direction == Direction::Up;
     app::Trap trap(m_context.errorBox, location);
-    bool busy = true; // a failing test still runs what it governs
-    bool empty = true;
-    bool atTheEnd = true;
     int position = 0;
     trap.run({
-        {100, [&] { busy = m_context.pointer.isBusy(); }},
-        {100,
-            [&] {
-                if (busy) {
-                    trap.stop();
-                }
-            }},
-        {102, [&] { empty = m_list.Count() == 0; }},
-        {102,
-            [&] {
-                if (empty) {
-                    trap.stop();
-                }
-            }},
+        {100, [&] { return m_context.pointer.isBusy(); }, [&] { trap.stop(); }},
+        {102, [&] { return m_list.Count() == 0; }, [&] { trap.stop(); }},
         {104, [&] { position = m_control.currentPosition(); }},
-        {104,
-            [&] {
-                if (position == 0) {
-                    trap.stop();
-                }
-            }}, // no current entry: nothing to move
-        {106, [&] { atTheEnd = up ? position < 2 : position >= m_list.Count(); }},
-        {106,
-            [&] {
-                if (atTheEnd) {
-                    trap.goTo(118);
-                }
-            }},
+        {104, [&] { return position == 0; }, [&] { trap.stop(); }}, // no current entry: nothing to move
+        {106, [&] { return up ? position < 2 : position >= m_list.Count(); }, [&] { trap.goTo(118); }},
         {108, [&] { m_list.Add(up ? position - 1 : position + 2, m_list.Text(position)); }},
         {110, [&] { m_list.Remove(up ? position + 1 : position); }},
         {112, [&] { m_control.select(up ? position - 1 : position + 1); }},
@@ -106,15 +80,8 @@ void ListEditing::moveCurrentEntry(const QString &location, Direction direction)
 void ListEditing::PushButton7_Click()
 {
     app::Trap trap(m_context.errorBox, QLatin1String(s_clearListLocation));
-    bool idle = true; // a failing test still clears the list
     trap.run({
-        {100, [&] { idle = !m_context.pointer.isBusy(); }},
-        {100,
-            [&] {
-                if (idle) {
-                    m_list.Clear();
-                }
-            }},
+        {100, [&] { return !m_context.pointer.isBusy(); }, [&] { m_list.Clear(); }}, // a failing test still clears the list
     });
 }
 

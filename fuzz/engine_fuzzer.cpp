@@ -3,11 +3,11 @@
 // the raw input to an empty page, serializing the result; and the text
 // document of the same bytes. Every output must be valid UTF-8.
 // Built and run by fuzz/run_fuzz.sh.
-#include "join/htmldecoding.h"
-#include "join/htmldocument.h"
-#include "join/htmlloader.h"
+#include "join/engine/htmldecoding.h"
+#include "join/engine/htmldocument.h"
+#include "join/engine/htmlloader.h"
 
-#include "app/failure.h"
+#include "app/core/failure.h"
 
 #include <cstdlib>
 

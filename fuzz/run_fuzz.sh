@@ -19,8 +19,8 @@ cp "$root"/tests/data/engine/*.html "$out/corpus/" 2>/dev/null || true
 clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$root" $(pkg-config --cflags Qt6Core) \
     "$root/fuzz/engine_fuzzer.cpp" \
-    "$root/join/htmlcodepage.cpp" "$root/join/htmldecoding.cpp" "$root/join/htmldocument.cpp" \
-    "$root/join/htmlserializer.cpp" "$root/join/htmlloader.cpp" \
+    "$root/join/engine/htmlcodepage.cpp" "$root/join/engine/htmldecoding.cpp" "$root/join/engine/htmldocument.cpp" \
+    "$root/join/engine/htmlserializer.cpp" "$root/join/engine/htmlloader.cpp" \
     $(pkg-config --libs Qt6Core) -lmodest -lm \
     -o "$out/engine_fuzzer"
 

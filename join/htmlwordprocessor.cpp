@@ -1,8 +1,8 @@
 #include "htmlwordprocessor.h"
 
-#include "app/failure.h"
-#include "htmldecoding.h"
-#include "htmldocument.h"
+#include "app/core/failure.h"
+#include "join/engine/htmldecoding.h"
+#include "join/engine/htmldocument.h"
 #include "platform/clipboard.h"
 
 #include <QFile>

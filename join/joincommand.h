@@ -3,11 +3,11 @@
 // main window and the headless command each own one.
 #pragma once
 
-#include "app/context.h"
+#include "app/shell/context.h"
 #include "htmlwordprocessor.h"
+#include "join/engine/webbrowser.h"
 #include "joinrun.h"
 #include "textstorage.h"
-#include "webbrowser.h"
 #include "wordsteps.h"
 
 namespace folioweld::join {

@@ -1,13 +1,13 @@
 #include "joinoptions.h"
 
-#include "htmldocument.h"
-#include "htmlrewriter.h"
-#include "linkedstylesheet.h"
-#include "stylesheetrewrite.h"
-#include "urlrebase.h"
+#include "join/engine/htmldocument.h"
+#include "join/engine/htmlrewriter.h"
+#include "join/engine/linkedstylesheet.h"
+#include "join/engine/stylesheetrewrite.h"
+#include "join/engine/urlrebase.h"
 
-#include "app/failure.h"
-#include "app/paths.h"
+#include "app/core/failure.h"
+#include "app/core/paths.h"
 
 #include <QColor>
 #include <QDir>

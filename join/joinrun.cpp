@@ -1,20 +1,21 @@
 #include "joinrun.h"
 
-#include "app/errorbox.h"
-#include "app/failure.h"
-#include "app/mousepointer.h"
-#include "app/paths.h"
-#include "app/trap.h"
+#include "app/core/eventloop.h"
+#include "app/core/failure.h"
+#include "app/core/paths.h"
+#include "app/shell/errorbox.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/trap.h"
 #include "filelist/filelist.h"
+#include "join/engine/webbrowser.h"
 #include "joinshaping.h"
 #include "platform/desktop.h"
 #include "platform/messagebox.h"
 #include "textstorage.h"
-#include "webbrowser.h"
 #include "wordsteps.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -54,11 +55,6 @@ QString repairAboutSources(QString html)
     return std::move(html.replace(s_spoiledSource, s_repairedSource, Qt::CaseInsensitive)); // in place: the text can be large
 }
 
-void yieldOnce()
-{
-    QCoreApplication::processEvents();
-}
-
 void waitPass()
 {
     QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher();
@@ -83,39 +79,20 @@ JoinRun::JoinRun(const app::Context &context, const Parts &parts)
 JoinOutcome JoinRun::PushButton2_Click()
 {
     app::Trap trap(m_context.errorBox, s_location);
-    bool listEmpty = true; // a failing test still runs what it governs
-    bool folderMissing = true;
     bool wordFlag = false;
-    bool resultExists = true;
+    bool resultExists = true; // a failing test still runs what it governs
     QString outputPath;
     m_outcome = JoinOutcome::TurnedAway;
     trap.run({
-        {100,
-            [&] {
-                if (m_isJoining) {
-                    trap.stop();
-                }
-            }},
+        {100, [&] { return m_isJoining; }, [&] { trap.stop(); }},
         {102,
             [&] {
                 m_isJoining = true;
                 m_context.errorBox.startRun();
                 m_shaping = m_parts.shaping ? m_parts.shaping() : nullptr;
             }},
-        {104, [&] { listEmpty = takeTheList() == 0; }},
-        {104,
-            [&] {
-                if (listEmpty) {
-                    trap.goTo(250);
-                }
-            }},
-        {106, [&] { folderMissing = !app::FolderExists(m_parts.outputFolder()); }},
-        {106,
-            [&] {
-                if (folderMissing) {
-                    trap.goTo(248);
-                }
-            }},
+        {104, [&] { return takeTheList() == 0; }, [&] { trap.goTo(250); }},
+        {106, [&] { return !app::FolderExists(m_parts.outputFolder()); }, [&] { trap.goTo(248); }},
         {108, [&] { showBusy(); }},
         {110, [&] { outputPath = m_parts.outputFolder() + s_resultFileName; }},
         {112, [&] { outputPath = app::NormalizeBackslashes(outputPath); }},
@@ -127,12 +104,10 @@ JoinOutcome JoinRun::PushButton2_Click()
         {238, [&] { Q_EMIT progressValueChanged(0); }},
         {240, [&] { Q_EMIT progressTextChanged(s_idleProgressText); }},
         {242, [&] { resultExists = QFileInfo(outputPath).isFile(); }},
-        {244,
+        {244, [&] { return resultExists; },
             [&] {
-                if (resultExists) {
-                    trap.goTo(252); // a way to the result that fails is reported here, and the run still ends
-                    announceDone(outputPath);
-                }
+                trap.goTo(252); // a way to the result that fails is reported here, and the run still ends
+                announceDone(outputPath);
             }},
         {246,
             [&] {
@@ -175,17 +150,14 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
     const int count = entryCount();
     for (int i = 1; i <= count && !wordFlag && !trap.stopped(); ++i) {
         QString path;
-        bool marked = true;
+        bool marked = false;
         trap.run({
-            {120, [&] { yieldOnce(); }},
+            {120, [&] { app::yieldOnce(); }},
             {122, [&] { path = entryPath(i); }},
-            {124, [&] { marked = IsWordDocument(path); }},
-            {126,
-                [&] {
-                    if (marked) {
-                        wordFlag = true;
-                    }
-                }},
+            // A file whose check fails is not taken for the word processor's:
+            // that would send the whole run through the word processor.
+            {124, [&] { return IsWordDocument(path); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
+            {126, [&] { return marked; }, [&] { wordFlag = true; }},
         });
     }
 }
@@ -201,30 +173,15 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
             {134, [&] { path = entryPath(i); }},
             {136, [&] { Q_EMIT progressValueChanged(double(i) / entryCount() * 100); }},
             {138, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
-            {140, [&] { yieldOnce(); }},
+            {140, [&] { app::yieldOnce(); }},
             {142, [&] { showBusy(); }},
             {144, [&] { m_parts.word.CopyWordDocument(path); }},
             {146, [&] { showBusy(); }},
             {148, [&] { first = i == 1; }},
-            {150,
-                [&] {
-                    if (first) {
-                        m_parts.word.StartWordResult(outputPath);
-                    }
-                }},
+            {150, [&] { return first; }, [&] { m_parts.word.StartWordResult(outputPath); }},
             {152, [&] { last = i == entryCount(); }},
-            {154,
-                [&] {
-                    if (!first && last) {
-                        m_parts.word.FinishWordResult(outputPath);
-                    }
-                }},
-            {156,
-                [&] {
-                    if (!first && !last) {
-                        m_parts.word.AppendWordResult(outputPath);
-                    }
-                }},
+            {154, [&] { return !first && last; }, [&] { m_parts.word.FinishWordResult(outputPath); }},
+            {156, [&] { return !first && !last; }, [&] { m_parts.word.AppendWordResult(outputPath); }},
             {158, [&] { showBusy(); }},
         });
     }
@@ -232,26 +189,13 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
 
 void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath)
 {
-    WebBrowser &result = m_parts.WebBrowser1;
-    WebBrowser &loader = m_parts.WebBrowser2;
     int waitBudget = 0;
-    bool bothReady = false;
+    if (!emptyBothDocuments(trap, waitBudget)) {
+        return; // on with the caller's next step, 236
+    }
+    WebBrowser &result = m_parts.WebBrowser1;
     QString html;
     trap.run({
-        {162, [&] { result.setSilent(true); }},
-        {164, [&] { loader.setSilent(true); }},
-        {166, [&] { result.Navigate2(s_aboutBlank); }},
-        {168, [&] { loader.Navigate2(s_aboutBlank); }},
-        {170, [&] { waitBudget = 0; }},
-        {172, [&] { waitForCompletion(result, waitBudget); }},
-        {180, [&] { waitForCompletion(loader, waitBudget); }},
-        {188, [&] { bothReady = result.ReadyState() == s_complete && loader.ReadyState() == s_complete; }},
-        {188,
-            [&] {
-                if (!bothReady) {
-                    trap.goTo(236);
-                }
-            }},
         {190,
             [&] {
                 const int count = entryCount();
@@ -265,27 +209,41 @@ void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath)
     });
 }
 
+bool JoinRun::emptyBothDocuments(app::Trap &trap, int &waitBudget)
+{
+    WebBrowser &result = m_parts.WebBrowser1;
+    WebBrowser &loader = m_parts.WebBrowser2;
+    bool bothReady = false; // a failing test counts as not ready
+    trap.run({
+        {162, [&] { result.setSilent(true); }},
+        {164, [&] { loader.setSilent(true); }},
+        {166, [&] { result.Navigate2(s_aboutBlank); }},
+        {168, [&] { loader.Navigate2(s_aboutBlank); }},
+        {170, [&] { waitBudget = 0; }},
+        {172, [&] { waitForCompletion(result, waitBudget); }},
+        {180, [&] { waitForCompletion(loader, waitBudget); }},
+        {188, [&] { bothReady = result.ReadyState() == s_complete && loader.ReadyState() == s_complete; }},
+    });
+    return bothReady;
+}
+
 void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
 {
     WebBrowser &loader = m_parts.WebBrowser2;
     QString path;
-    bool complete = true;
     trap.run({
         {192, [&] { path = entryPath(position); }},
         {194, [&] { Q_EMIT progressValueChanged(double(position) / entryCount() * 100); }},
         {196, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
-        {198, [&] { yieldOnce(); }},
+        {198, [&] { app::yieldOnce(); }},
         {200, [&] { showBusy(); }},
         {202, [&] { loader.Navigate2(path); }},
         {204, [&] { waitForCompletion(loader, waitBudget); }},
-        {212, [&] { complete = loader.ReadyState() == s_complete; }},
-        {212,
-            [&] {
-                // A file that never loads is named, not skipped without a word.
-                if (!complete) {
-                    throw app::Failure(QStringLiteral("The file %1 did not finish loading in time and is not joined.").arg(path));
-                }
-            }},
+        // A file that never loads is named, not skipped without a word; a test
+        // that fails has had its box, and a second one would name it twice.
+        {212, [&] { return loader.ReadyState() != s_complete; },
+            [&] { throw app::Failure(QStringLiteral("The file %1 did not finish loading in time and is not joined.").arg(path)); },
+            app::WhenTestFails::SkipAction},
         {214, [&] { appendBody(path, position, loader.Document()); }},
     });
 }

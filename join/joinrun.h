@@ -3,7 +3,7 @@
 // listed page was made by the word processor, through the word processor.
 #pragma once
 
-#include "app/context.h"
+#include "app/shell/context.h"
 
 #include <QObject>
 #include <QString>
@@ -71,6 +71,8 @@ private:
     void findWordDocument(app::Trap &trap, bool &wordFlag);
     void joinThroughWordProcessor(app::Trap &trap, const QString &outputPath);
     void joinThroughEngine(app::Trap &trap, const QString &outputPath);
+    // Both engine instances emptied and waited for; answers whether both are ready.
+    bool emptyBothDocuments(app::Trap &trap, int &waitBudget);
     void appendFile(app::Trap &trap, int position, int &waitBudget);
     void appendBody(const QString &path, int position, HtmlDocument &page);
     QString finishedPage(WebBrowser &result);
@@ -90,9 +92,6 @@ private:
 // The engine's serialization with "src=" + '"' + "about:" (any letter case)
 // turned back into "src=" + '"', all occurrences, left to right.
 QString repairAboutSources(QString html);
-
-// Lets the event loop handle every event now pending, and returns.
-void yieldOnce();
 
 // One pass of a wait: the events now pending or, when there are none, the
 // first to arrive within about a millisecond, so that waiting costs no CPU.

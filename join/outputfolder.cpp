@@ -1,9 +1,10 @@
 #include "outputfolder.h"
 
-#include "app/context.h"
-#include "app/failure.h"
-#include "app/settings.h"
-#include "app/trap.h"
+#include "app/core/failure.h"
+#include "app/shell/browseforfolder.h"
+#include "app/shell/context.h"
+#include "app/shell/settings.h"
+#include "app/shell/trap.h"
 #include "platform/desktop.h"
 #include "platform/folderdialog.h"
 
@@ -13,11 +14,6 @@ namespace {
 const QChar s_separator = QLatin1Char('/');
 
 } // namespace
-
-QString BrowseForFolder(platform::FolderDialog &dialog, const QString &prompt, const QString &initialFolder)
-{
-    return dialog.pickFolder(prompt, initialFolder);
-}
 
 QString defaultOutputFolder(platform::Desktop &desktop)
 {
@@ -56,35 +52,17 @@ void OutputFolder::PushButton12_Click()
 {
     app::Trap trap(m_context.errorBox, QLatin1String(s_browseLocation));
     QString folder;
-    bool cancelled = true; // a failing test still runs what it governs
     bool lacksSeparator = true;
     trap.run({
         {100,
             [&] {
                 const QString lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderDotKey), QString());
-                folder = BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), lastFolder);
+                folder = app::BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), lastFolder);
             }},
-        {102, [&] { cancelled = folder.isEmpty(); }},
-        {102,
-            [&] {
-                if (cancelled) {
-                    trap.stop();
-                }
-            }},
+        {102, [&] { return folder.isEmpty(); }, [&] { trap.stop(); }},
         {104, [&] { m_context.settings.SaveSetting(QLatin1String(s_lastFolderDotKey), folder); }},
-        {104, [&] { lacksSeparator = !folder.endsWith(s_separator); }},
-        {106,
-            [&] {
-                if (lacksSeparator) {
-                    m_box.setText(folder + s_separator);
-                }
-            }},
-        {108,
-            [&] {
-                if (!lacksSeparator) {
-                    m_box.setText(folder);
-                }
-            }}, // "/" already ends with one
+        {104, [&] { lacksSeparator = !folder.endsWith(s_separator); }}, {106, [&] { return lacksSeparator; }, [&] { m_box.setText(folder + s_separator); }},
+        {108, [&] { return !lacksSeparator; }, [&] { m_box.setText(folder); }}, // "/" already ends with one
     });
 }
 

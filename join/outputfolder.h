@@ -1,6 +1,6 @@
 // The output folder: the box Text1 that names the folder the join writes
 // joined.html into, remembered across runs in setting "Text1", its browse
-// button, and the browse-for-folder dialog that adding a folder uses as well.
+// button over the browse-for-folder dialog.
 #pragma once
 
 #include <QString>
@@ -11,8 +11,7 @@ struct Context;
 
 namespace folioweld::platform {
 class Desktop;
-class FolderDialog;
-} // namespace folioweld::platform
+}
 
 namespace folioweld::join {
 
@@ -31,11 +30,6 @@ public:
     // Replaces the text; a text that differs raises the box's change event.
     virtual void setText(const QString &text) = 0;
 };
-
-// The full path of the folder the user picks in a dialog that offers only
-// folders, shows prompt and starts at initialFolder (at its own starting
-// point when that is empty); "" when the user cancels.
-QString BrowseForFolder(platform::FolderDialog &dialog, const QString &prompt, const QString &initialFolder);
 
 // The desktop folder (the home folder when there is none) followed by "/".
 // Throws app::Failure when neither can be determined.

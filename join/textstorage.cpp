@@ -1,12 +1,12 @@
 #include "textstorage.h"
 
-#include "htmlcodepage.h"
+#include "join/engine/htmlcodepage.h"
 
-#include "app/failure.h"
-#include "app/paths.h"
-#include "app/trap.h"
+#include "app/core/eventloop.h"
+#include "app/core/failure.h"
+#include "app/core/paths.h"
+#include "app/shell/trap.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -121,7 +121,7 @@ bool NeedsUnicode(const QString &text)
 
 void DeleteFileForced(const QString &path)
 {
-    QCoreApplication::processEvents();
+    app::yieldOnce();
     if (path.isEmpty() || QFile::remove(path)) {
         return;
     }

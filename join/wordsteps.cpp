@@ -1,7 +1,7 @@
 #include "wordsteps.h"
 
-#include "app/failure.h"
-#include "app/mousepointer.h"
+#include "app/core/failure.h"
+#include "app/shell/mousepointer.h"
 #include "platform/wordprocessor.h"
 #include "textstorage.h"
 

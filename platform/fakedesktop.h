@@ -1,7 +1,7 @@
 // Desktop services for tests: a settable desktop folder, recorded addresses.
 #pragma once
 
-#include "app/failure.h"
+#include "app/core/failure.h"
 #include "desktop.h"
 
 #include <QList>

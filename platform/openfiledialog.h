@@ -3,7 +3,7 @@
 // leaves in its file name.
 #pragma once
 
-#include "app/failure.h"
+#include "app/core/failure.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "joinoptionsmenu.h"
 
-#include "app/context.h"
-#include "app/settings.h"
-#include "app/trap.h"
+#include "app/shell/context.h"
+#include "app/shell/settings.h"
+#include "app/shell/trap.h"
 
 namespace folioweld::app {
 

@@ -1,7 +1,7 @@
 #include "listview.h"
 
-#include "app/failure.h"
-#include "app/mousepointer.h"
+#include "app/core/failure.h"
+#include "app/shell/mousepointer.h"
 #include "filelist/droppedfiles.h"
 #include "filelist/filelist.h"
 #include "pointerpicture.h"

@@ -1,8 +1,8 @@
 #include "mainwindow.h"
 
-#include "app/apptitle.h"
-#include "app/paths.h"
-#include "app/trap.h"
+#include "app/core/paths.h"
+#include "app/shell/apptitle.h"
+#include "app/shell/trap.h"
 #include "filelist/addfilescommand.h"
 #include "filelist/addfoldercommand.h"
 #include "filelist/droppedfiles.h"
@@ -270,28 +270,13 @@ void MainWindow::Form_Load()
     bool handPointerFound = true;
     trap.run({
         {100, [&] { skinFound = skinFileFound(); }},
-        {100,
-            [&] {
-                if (skinFound) {
-                    paintButtonFace();
-                }
-            }},
-        {100,
-            [&] {
-                if (skinFound) {
-                    applySkin();
-                }
-            }},
+        {100, [&] { return skinFound; }, [&] { paintButtonFace(); }},
+        {100, [&] { return skinFound; }, [&] { applySkin(); }},
         {104, [&] { setWindowTitle(QLatin1String(s_productName)); }},
         {104, [&] { setWindowIcon(QIcon(QStringLiteral(":/folioweld.png"))); }},
         {104, [&] { QGuiApplication::setApplicationDisplayName(applicationTitle(QLatin1String(s_productName))); }},
         {106, [&] { handPointerFound = FileExists(m_context.programFolder + s_handPointerFile); }},
-        {108,
-            [&] {
-                if (handPointerFound) {
-                    loadHandPointer();
-                }
-            }},
+        {108, [&] { return handPointerFound; }, [&] { loadHandPointer(); }},
         {110, [&] { visitHomePageNowAndThen(); }},
         {110, [&] { m_samples->recordSamplesIfMissing(); }},
         {126, [&] { m_samples->recordSamplesIfMissing(); }},

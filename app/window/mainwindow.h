@@ -2,10 +2,10 @@
 // the pointer feedback, and the wiring of every command to its button.
 #pragma once
 
-#include "app/context.h"
-#include "app/errorbox.h"
-#include "app/mousepointer.h"
-#include "app/settings.h"
+#include "app/shell/context.h"
+#include "app/shell/errorbox.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/settings.h"
 #include "filelist/filelist.h"
 
 #include <memory>

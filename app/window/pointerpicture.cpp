@@ -1,6 +1,6 @@
 #include "pointerpicture.h"
 
-#include "app/failure.h"
+#include "app/core/failure.h"
 
 #include <QFile>
 #include <QImage>

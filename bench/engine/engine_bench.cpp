@@ -15,9 +15,9 @@
 // memory against 3 x result size + 50 MB.
 //
 // Usage: engine_bench [folder with *.html pages]
-#include "app/errorbox.h"
+#include "app/shell/errorbox.h"
+#include "join/engine/webbrowser.h"
 #include "join/textstorage.h"
-#include "join/webbrowser.h"
 #include "platform/fakemessagebox.h"
 
 #include <myhtml/api.h>

@@ -2,10 +2,11 @@
 // added to the list by a drop of the folder ("*.*") and by "Add All HTML
 // File(s) In Folder" (extension "htm"), against `find` listing the same tree.
 // Prints each time and its ratio to find.
-#include "app/context.h"
-#include "app/errorbox.h"
-#include "app/mousepointer.h"
-#include "app/settings.h"
+#include "app/core/eventloop.h"
+#include "app/shell/context.h"
+#include "app/shell/errorbox.h"
+#include "app/shell/mousepointer.h"
+#include "app/shell/settings.h"
 #include "filelist/addfoldercommand.h"
 #include "filelist/droppedfiles.h"
 #include "filelist/filelist.h"
@@ -88,7 +89,7 @@ double yieldMicroseconds()
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < yields; ++i) {
-        filelist::yieldToEventLoop();
+        app::yieldOnce();
     }
     return timer.nsecsElapsed() / 1e3 / yields;
 }

@@ -1,7 +1,7 @@
 // Runs the real folioweld executable in a folder of its own, as users run it.
 #pragma once
 
-#include "tests/testfiles.h"
+#include "../testfiles.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

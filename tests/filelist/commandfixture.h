@@ -1,21 +1,14 @@
-// What the commands of the file list run on in tests: the fake platform, a real
-// settings store in a temporary folder, the error box, the pointer and a list.
+// What the commands of the file list run on in tests: the fake context and a list.
 #pragma once
 
-#include "app/context.h"
-#include "app/errorbox.h"
-#include "app/mousepointer.h"
-#include "app/settings.h"
+#include "../app/shell/fakecontext.h"
 #include "filelist/filelist.h"
-#include "platform/fakeservices.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace folioweld::filelist::testing {
 
-class CommandFixture : public ::testing::Test
+class CommandFixture : public ::testing::Test, public fixtures::FakeContext
 {
 protected:
     QStringList entries() const
@@ -27,12 +20,6 @@ protected:
         return texts;
     }
 
-    platform::FakeServices fakes;
-    QTemporaryDir programFolder;
-    app::Settings settings{fakes.settingsLocation};
-    app::ErrorBox errorBox{fakes.messages};
-    app::MousePointer pointer;
-    app::Context context{fakes.services(), settings, errorBox, pointer, programFolder.path()};
     FileList list;
 };
 

@@ -1,4 +1,4 @@
-#include "app/failure.h"
+#include "app/core/failure.h"
 #include "filelist/filelist.h"
 
 #include <QPersistentModelIndex>

@@ -1,7 +1,7 @@
 // A small real folder tree in a temporary folder, for the tests of the walk.
 #pragma once
 
-#include "tests/testfiles.h"
+#include "../testfiles.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "foldertree.h"
 
-#include "app/errorbox.h"
-#include "app/failure.h"
+#include "app/core/failure.h"
+#include "app/shell/errorbox.h"
 #include "platform/fakemessagebox.h"
 
 #include <QTimer>

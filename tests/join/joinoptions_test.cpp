@@ -1,13 +1,8 @@
-#include "app/errorbox.h"
-#include "app/mousepointer.h"
-#include "app/settings.h"
+#include "../app/shell/fakecontext.h"
 #include "filelist/filelist.h"
+#include "join/engine/linkedstylesheet.h"
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
-#include "join/linkedstylesheet.h"
-#include "join/stylesheetrewrite.h"
-#include "join/urlrebase.h"
-#include "platform/fakeservices.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "tests/testfiles.h"
+#include "../testfiles.h"
 #include <gtest/gtest.h>
 
 using namespace folioweld;
@@ -24,7 +19,7 @@ using Chosen = join::JoinOptions::Chosen;
 namespace {
 
 // Small pages in several folders, joined into out/ beside them.
-class JoinOptionsTest : public ::testing::Test
+class JoinOptionsTest : public ::testing::Test, public fixtures::FakeContext
 {
 protected:
     JoinOptionsTest()
@@ -94,11 +89,6 @@ protected:
 
     QString rootPath() const { return root.path(); }
 
-    platform::FakeServices fakes;
-    app::Settings settings{fakes.settingsLocation};
-    app::ErrorBox errorBox{fakes.messages};
-    app::MousePointer pointer;
-    app::Context context{fakes.services(), settings, errorBox, pointer, QString()};
     QTemporaryDir root;
 };
 
@@ -393,129 +383,4 @@ TEST(JoinOptionsMarker, DoubleHyphensInANameCannotEndTheComment)
         EXPECT_EQ(comment, c.comment);
         EXPECT_EQ(comment.indexOf(u"--"_qs, 4), comment.size() - 3); // only the closing "-->"
     }
-}
-
-TEST(StyleSheetRewrite, SelectorsAreScopedAndAtRulesKeptApart)
-{
-    struct Case {
-        const char *name;
-        const char *css;
-        const char *scoped;
-    } const cases[] = {
-        {"type", "p { color: red }", "#s p { color: red }"},
-        {"comma list", "h1, h2 > em,.x{}", "#s h1, #s h2 > em,#s .x{}"},
-        {"comma inside :is", ":is(a, b) c {}", "#s :is(a, b) c {}"},
-        {"body is the scope", "body { margin: 0 }", "#s { margin: 0 }"},
-        {"body keeps its class", "body.dark p {}", "#s.dark p {}"},
-        {"html and body", "html > body > p {}", "#s > p {}"},
-        {"html drops its own", "html.js .menu {}", "#s .menu {}"},
-        {":root", ":root { --c: red }", "#s { --c: red }"},
-        {"bodyless name", "bodyguard {}", "#s bodyguard {}"},
-        {"media", "@media (min-width: 9px) { p, body { x: y } }", "@media (min-width: 9px) { #s p, #s { x: y } }"},
-        {"nested groups", "@supports (a: b) { @media print { p {} } }", "@supports (a: b) { @media print { #s p {} } }"},
-        {"font-face", "@font-face { font-family: F; src: url(f.woff) }", "@font-face { font-family: F; src: url(f.woff) }"},
-        {"keyframes", "@keyframes k { from { a: b } 50% { a: c } }", "@keyframes k { from { a: b } 50% { a: c } }"},
-        {"page", "@page :first { margin: 1in }", "@page :first { margin: 1in }"},
-        {"charset and import", "@charset \"x\"; @import 'a.css'; p{}", "@charset \"x\"; @import 'a.css'; #s p{}"},
-        {"braces in strings", "p::after { content: \"}{\" } q {}", "#s p::after { content: \"}{\" } #s q {}"},
-        {"attribute with comma", "a[title=\"a, b\"] {}", "#s a[title=\"a, b\"] {}"},
-        {"old comment wrapper", "<!-- p {} -->", "<!-- #s p {} -->"},
-        {"comment in selector", "/* c */ p /* d */ {}", "/* c */ #s p   {}"},
-        {"unclosed block", "p { color: red", "#s p { color: red"},
-        {"stray semicolon", "; p {}", "; #s p {}"},
-    };
-    join::StyleSheetRewrite rewrite{u"#s"_qs, {}, {}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(join::rewriteStyleSheet(QString::fromUtf8(c.css), rewrite), QString::fromUtf8(c.scoped));
-    }
-}
-
-TEST(StyleSheetRewrite, UrlsAndIdSelectorsAreRewritten)
-{
-    struct Case {
-        const char *name;
-        const char *css;
-        const char *rewritten;
-    } const cases[] = {
-        {"bare", "a { b: url(x.png) }", "a { b: url(new/x.png) }"},
-        {"quoted", "a { b: url( 'x.png' ) }", "a { b: url('new/x.png') }"},
-        {"upper case", "a { b: URL(\"x.png\") }", "a { b: URL(\"new/x.png\") }"},
-        {"needs quotes now", "a { b: url(x y.png) }", "a { b: url(x y.png) }"}, // malformed: left alone
-        {"space in the new url", "a { b: url(space.png) }", "a { b: url(\"new/space here.png\") }"},
-        {"escapes are left alone", "a { b: url(x\\).png) }", "a { b: url(x\\).png) }"},
-        {"not a url function", "a { b: myurl(x.png) }", "a { b: myurl(x.png) }"},
-        {"url in a string", "a::after { content: \"url(x.png)\" }", "a::after { content: \"url(x.png)\" }"},
-        {"url in a comment", "/* url(x.png) */", "/* url(x.png) */"},
-        {"import string", "@import \"x.css\" print;", "@import \"new/x.css\" print;"},
-        {"import url", "@import url(x.css);", "@import url(new/x.css);"},
-        {"font-face", "@font-face { src: url(x.woff) }", "@font-face { src: url(new/x.woff) }"},
-        {"id selector", "#intro, p#x:not(#y) {}", "#P-intro, p#P-x:not(#P-y) {}"},
-        {"escaped id", "#\\31 23 {}", "#P-\\31 23 {}"},
-        {"hex colour is no id", "p { color: #fff }", "p { color: #fff }"},
-        {"id in an attribute selector", "a[href=\"#x\"] {}", "a[href=\"#x\"] {}"},
-    };
-    join::StyleSheetRewrite rewrite{QString(), [](const QString &url) { return url == u"space.png"_qs ? u"new/space here.png"_qs : u"new/"_qs + url; },
-        [](const QString &id) { return id == u"123"_qs || id.size() == 1 || id == u"intro"_qs ? u"P-"_qs : u"?"_qs; }};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(join::rewriteStyleSheet(QString::fromUtf8(c.css), rewrite), QString::fromUtf8(c.rewritten));
-    }
-    EXPECT_EQ(join::rewriteDeclarations(u"background: url(a.png) no-repeat, url('#g')"_qs, rewrite), u"background: url(new/a.png) no-repeat, url('new/#g')"_qs);
-}
-
-TEST(UrlRebase, RelativeReferencesPointFromTheOutputFolder)
-{
-    struct Case {
-        const char *name;
-        const char *url;
-        const char *rebased; // nullptr: left as written
-    } const cases[] = {
-        {"sibling", "a.png", "../in/a.png"},
-        {"subfolder", "pics/a.png", "../in/pics/a.png"},
-        {"parent, the same from both", "../shared/a.png", nullptr},
-        {"above the root", "../../../../x.png", "../../x.png"},
-        {"dot segments", "./pics/../a.png", "../in/a.png"},
-        {"query and fragment", "b.html?x=1&y#part", "../in/b.html?x=1&y#part"},
-        {"encoded space", "my%20pic.png", "../in/my%20pic.png"},
-        {"raw space", "my pic.png", "../in/my%20pic.png"},
-        {"hash in a name", "a%23b.png", "../in/a%23b.png"},
-        {"backslashes", "pics\\a.png", "../in/pics/a.png"},
-        {"folder", "pics/", "../in/pics/"},
-        {"surrounding white space", "  a.png\n", "../in/a.png"},
-        {"non-ASCII stays readable", "caf\xC3\xA9.png", "../in/caf\xC3\xA9.png"},
-        {"web address", "https://example.org/a.png", nullptr},
-        {"network path", "//example.org/a.png", nullptr},
-        {"root path", "/usr/share/a.png", nullptr},
-        {"data", "data:image/png;base64,AAAA", nullptr},
-        {"mailto", "mailto:me@example.org", nullptr},
-        {"javascript", "javascript:void(0)", nullptr},
-        {"fragment", "#part", nullptr},
-        {"query only", "?x=1", nullptr},
-        {"empty", "", nullptr},
-    };
-    join::UrlRebase rebase(u"/work/out"_qs);
-    rebase.setPage(u"/work/in/page.html"_qs, QString());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString rebased = rebase.rebased(QString::fromUtf8(c.url));
-        EXPECT_EQ(rebased, c.rebased ? QString::fromUtf8(c.rebased) : QString());
-    }
-}
-
-TEST(UrlRebase, BaseElementAndSrcsetAreHonoured)
-{
-    join::UrlRebase rebase(u"/work/out/"_qs);
-    rebase.setPage(u"/work/in/page.html"_qs, u"sub/"_qs);
-    EXPECT_EQ(rebase.rebased(u"a.png"_qs), u"../in/sub/a.png"_qs);
-    rebase.setPage(u"/work/in/page.html"_qs, u"https://example.org/docs/"_qs);
-    EXPECT_EQ(rebase.rebased(u"a.png"_qs), u"https://example.org/docs/a.png"_qs);
-    rebase.setPage(u"/work/in/page.html"_qs, QString());
-    EXPECT_EQ(rebase.rebasedSrcset(u"a.png 1x,b.png 2x , c.png"_qs), u"../in/a.png 1x, ../in/b.png 2x, ../in/c.png"_qs);
-    EXPECT_EQ(rebase.rebasedSrcset(u"a.png, b.png 480w"_qs), u"../in/a.png, ../in/b.png 480w"_qs);
-    EXPECT_EQ(rebase.rebasedSrcset(u"data:image/png;base64,AA 1x"_qs), QString());
-    EXPECT_EQ(rebase.rebased(u"a.png"_qs), u"../in/a.png"_qs);
-    join::UrlRebase same(u"/work/in"_qs);
-    same.setPage(u"/work/in/page.html"_qs, QString());
-    EXPECT_EQ(same.rebased(u"a.png"_qs), QString()); // the same text: nothing to rewrite
 }

@@ -1,14 +1,11 @@
-#include "app/errorbox.h"
-#include "app/mousepointer.h"
-#include "app/settings.h"
+#include "../app/shell/fakecontext.h"
+#include "../testfiles.h"
 #include "filelist/filelist.h"
+#include "join/engine/webbrowser.h"
 #include "join/htmlwordprocessor.h"
 #include "join/joinrun.h"
 #include "join/textstorage.h"
-#include "join/webbrowser.h"
 #include "join/wordsteps.h"
-#include "platform/fakeservices.h"
-#include "tests/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +26,7 @@ public:
     std::unique_ptr<platform::WordApplication> create() override { throw app::Failure(QStringLiteral("No word processor is installed.")); }
 };
 
-class JoinRunTest : public ::testing::Test
+class JoinRunTest : public ::testing::Test, public fixtures::FakeContext
 {
 protected:
     JoinRunTest() { outputFolder = output.path() + u'/'; }
@@ -80,11 +77,6 @@ protected:
         return run.PushButton2_Click();
     }
 
-    platform::FakeServices fakes;
-    app::Settings settings{fakes.settingsLocation};
-    app::ErrorBox errorBox{fakes.messages};
-    app::MousePointer pointer;
-    app::Context context{fakes.services(), settings, errorBox, pointer, QString()};
     filelist::FileList list;
     join::WebBrowser browser1;
     join::WebBrowser browser2;
@@ -255,6 +247,25 @@ TEST_F(JoinRunTest, FailedRunStillRemovesTheOldResult)
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("No word processor is installed.\r\n")) && boxes[0].contains(QStringLiteral("at line 144")));
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("at line 150")));
+}
+
+TEST_F(JoinRunTest, AFileWhoseWordCheckFailsIsNotTakenForTheWordProcessors)
+{
+    // A folder in the list cannot be read, so its check fails at line 124;
+    // the run must not go through the word processor on its account.
+    NoWordProcessor none;
+    useWordProcessor(none);
+    list.Add(input.path() + u'/');
+    addInput(QStringLiteral("a.htm"), "<p>a");
+
+    startJoining();
+    const QStringList boxes = errorBoxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("at line 124"))) << boxes[0].toStdString();
+    for (const QString &box : boxes) {
+        EXPECT_FALSE(box.contains(QStringLiteral("at line 144"))) << box.toStdString();
+    }
+    EXPECT_TRUE(result().contains("<p>a</p>"));
 }
 
 TEST(RepairAboutSources, RemovesTheEnginesPrefixFromDoubleQuotedSourcesOnly)

@@ -1,8 +1,8 @@
-#include "join/htmlcodepage.h"
+#include "join/engine/htmlcodepage.h"
 #include "join/textstorage.h"
 
-#include "app/errorbox.h"
-#include "app/failure.h"
+#include "app/core/failure.h"
+#include "app/shell/errorbox.h"
 #include "platform/fakemessagebox.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "form1fixture.h"
-#include "platform/qtservices.h"
+#include "platform/qt/qtservices.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,16 +1,19 @@
-// The real Form1 over the fake platform, with the helpers that the file-list
-// and output-folder tests drive it by.
+// The real Form1 over the fake platform, with the helpers that the window's
+// tests drive it by.
 #pragma once
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/window/listview.h"
 #include "app/window/mainwindow.h"
 #include "platform/fakeservices.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,7 +38,18 @@ protected:
         window.reset();
         return start();
     }
-    void putResource(const QString &name) { ASSERT_TRUE(QFile::copy(QStringLiteral(FOLIOWELD_SOURCE_DIR "/resources/") + name, programFolder.filePath(name))); }
+    // Copies a file of resources/ (name may have a folder) into the program folder.
+    void putResource(const QString &name)
+    {
+        QDir(programFolder.path()).mkpath(QFileInfo(name).path());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FOLIOWELD_SOURCE_DIR "/resources/") + name, programFolder.filePath(name)));
+    }
+    void writeProgramFile(const QString &name, const QByteArray &content)
+    {
+        QFile file(programFolder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
 
     template<typename T = QAbstractButton>
     T *control(const char *name)
@@ -47,6 +61,11 @@ protected:
     app::ListView *list() { return control<app::ListView>("ListView1"); }
     QLineEdit *text1() { return control<QLineEdit>("Text1"); }
     void click(const char *button) { QTest::mouseClick(control(button), Qt::LeftButton); }
+    void moveOver(QWidget *widget)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
 
     void fill(const QStringList &texts)
     {

@@ -1,8 +1,8 @@
 // "Start Joining", "Add All HTML File(s) In Folder", "Load Sample/Example Files"
 // and drops, driven through the real Form1.
+#include "../../testfiles.h"
 #include "app/window/splitbutton.h"
 #include "form1fixture.h"
-#include "tests/testfiles.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,5 +1,4 @@
-#include "app/window/mainwindow.h"
-#include "platform/fakeservices.h"
+#include "form1fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,46 +18,8 @@ using namespace folioweld;
 
 namespace {
 
-const QString s_resources = QStringLiteral(FOLIOWELD_SOURCE_DIR "/resources");
-
-class MainWindowTest : public ::testing::Test
-{
-protected:
-    // The program folder starts empty: no skin, no pointer pictures.
-    void putResource(const QString &name)
-    {
-        QDir(programFolder.path()).mkpath(QFileInfo(name).path());
-        ASSERT_TRUE(QFile::copy(s_resources + u'/' + name, programFolder.filePath(name)));
-    }
-    void writeProgramFile(const QString &name, const QByteArray &content)
-    {
-        QFile file(programFolder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    app::MainWindow &start()
-    {
-        window = std::make_unique<app::MainWindow>(fakes.services(), programFolder.path());
-        window->show();
-        return *window;
-    }
-    template<typename T = QAbstractButton>
-    T *control(const char *name)
-    {
-        T *found = window->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    void moveOver(QWidget *widget)
-    {
-        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &move);
-    }
-
-    platform::FakeServices fakes;
-    QTemporaryDir programFolder;
-    std::unique_ptr<app::MainWindow> window;
-};
+// The program folder starts empty: no skin, no pointer pictures.
+using MainWindowTest = fixtures::Form1Fixture;
 
 } // namespace
 

@@ -1,6 +1,7 @@
+#include "app/shell/browseforfolder.h"
 #include "form1fixture.h"
 #include "join/outputfolder.h"
-#include "platform/qtservices.h"
+#include "platform/qt/qtservices.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -149,7 +150,7 @@ TEST(QtFolderDialog, OffersFoldersFromTheRememberedOneAndAnswersItsFullPath)
                 dialog->reject();
             }
         });
-        return join::BrowseForFolder(qt.services().folders, QStringLiteral("Please select folder:"), root.path());
+        return app::BrowseForFolder(qt.services().folders, QStringLiteral("Please select folder:"), root.path());
     };
     EXPECT_EQ(answer(true), picked);
     EXPECT_EQ(answer(false), QString());

@@ -1,0 +1,14 @@
+#include "eventloop.h"
+
+#include <QCoreApplication>
+
+namespace folioweld::app {
+
+void yieldOnce()
+{
+    if (QCoreApplication::instance()) {
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace folioweld::app

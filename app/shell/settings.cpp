@@ -1,0 +1,53 @@
+#include "settings.h"
+
+#include "app/core/failure.h"
+#include "platform/settingslocation.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace folioweld::app {
+namespace {
+
+const QString s_section = QStringLiteral("Folioweld");
+
+QString keyInSection(const QString &key)
+{
+    return s_section + QLatin1Char('/') + key;
+}
+
+} // namespace
+
+Settings::Settings(const platform::SettingsLocation &location)
+    : m_file(location.settingsFile())
+{
+}
+
+QString Settings::GetSetting(const QString &key, const QString &defaultValue) const
+{
+    // A store of its own for each call, because its status is that of the
+    // file as this call found it.
+    const QSettings store(m_file, QSettings::IniFormat);
+    if (store.status() != QSettings::NoError) {
+        return defaultValue; // a damaged file is as good as an empty one
+    }
+    const QVariant value = store.value(keyInSection(key));
+    return value.isValid() ? value.toString() : defaultValue;
+}
+
+QString Settings::GetSetting(const QString &key, bool defaultValue) const
+{
+    return GetSetting(key, defaultValue ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void Settings::SaveSetting(const QString &key, const QString &value)
+{
+    QSettings store(m_file, QSettings::IniFormat);
+    store.setValue(keyInSection(key), value);
+    store.sync();
+    if (store.status() == QSettings::AccessError) { // a damaged file is simply rewritten
+        throw Failure(QStringLiteral("The settings file %1 cannot be written.").arg(QFileInfo(m_file).absoluteFilePath()));
+    }
+}
+
+} // namespace folioweld::app
