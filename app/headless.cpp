@@ -127,6 +127,7 @@ int exitStatusOf(join::JoinOutcome outcome)
         return s_exitCannotJoin;
     case join::JoinOutcome::NoFilesAdded:
     case join::JoinOutcome::FolderMissing:
+    case join::JoinOutcome::ResultInList:
         break;
     }
     return s_exitUsage;
