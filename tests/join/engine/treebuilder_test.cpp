@@ -3,7 +3,7 @@
 // limit, and fragments in a quirks-mode document as the join parses them.
 #include "join/engine/selectedcontent.h"
 #include "join/engine/treebuilder.h"
-#include "tests/join/engine/treedump.h"
+#include "treedump.h"
 
 #include <gtest/gtest.h>
 
