@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <string>
 
 namespace folioweld::engine {
 
@@ -13,21 +12,6 @@ namespace {
 constexpr std::size_t s_blockSize = 64 * 1024;
 
 } // namespace
-
-std::string ElementAttribute::qualifiedName() const
-{
-    switch (ns) {
-    case AttributeNamespace::None:
-        return std::string(name);
-    case AttributeNamespace::XLink:
-        return "xlink:" + std::string(name);
-    case AttributeNamespace::Xml:
-        return "xml:" + std::string(name);
-    case AttributeNamespace::Xmlns:
-        return name == "xmlns" ? std::string(name) : "xmlns:" + std::string(name);
-    }
-    return std::string(name);
-}
 
 const ElementAttribute *Node::attribute(std::string_view localName) const
 {

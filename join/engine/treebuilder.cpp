@@ -66,7 +66,7 @@ const Attribute *findAttribute(const Token &token, std::string_view name)
 enum HtmlTagFlag : std::uint8_t {
     Special = 1,
     DefaultScopeBoundary = 2, // also ends the list item, button and table scopes' searches ...
-    TableScopeBoundary = 4,   // ... which add a few of their own
+    TableScopeBoundary = 4, // ... which add a few of their own
     ImpliedEndTag = 8,
     ThoroughImpliedEndTag = 16,
 };
@@ -84,13 +84,11 @@ struct HtmlTagFlags {
     constexpr HtmlTagFlags()
     {
         using enum Tag;
-        set({Address, Applet, Area,     Article,  Aside,    Base,   Basefont, Bgsound,  Blockquote, Body,     Br,       Button, Caption,
-             Center,  Col,    Colgroup, Dd,       Details,  Dir,    Div,      Dl,       Dt,         Embed,    Fieldset, Figcaption,
-             Figure,  Footer, Form,     Frame,    Frameset, H1,     H2,       H3,       H4,         H5,       H6,       Head,   Header,
-             Hgroup,  Hr,     Html,     Iframe,   Img,      Input,  Keygen,   Li,       Link,       Listing,  Main,     Marquee, Menu,
-             Meta,    Nav,    Noembed,  Noframes, Noscript, Object, Ol,       P,        Param,      Plaintext, Pre,     Script, Search,
-             Section, Select, Source,   Style,    Summary,  Table,  Tbody,    Td,       Template,   Textarea, Tfoot,    Th,     Thead,
-             Title,   Tr,     Track,    Ul,       Wbr,      Xmp},
+        set({Address, Applet, Area, Article, Aside, Base, Basefont, Bgsound, Blockquote, Body, Br, Button, Caption, Center, Col, Colgroup, Dd, Details, Dir,
+                Div, Dl, Dt, Embed, Fieldset, Figcaption, Figure, Footer, Form, Frame, Frameset, H1, H2, H3, H4, H5, H6, Head, Header, Hgroup, Hr, Html, Iframe,
+                Img, Input, Keygen, Li, Link, Listing, Main, Marquee, Menu, Meta, Nav, Noembed, Noframes, Noscript, Object, Ol, P, Param, Plaintext, Pre,
+                Script, Search, Section, Select, Source, Style, Summary, Table, Tbody, Td, Template, Textarea, Tfoot, Th, Thead, Title, Tr, Track, Ul, Wbr,
+                Xmp},
             Special);
         // Chromium ends scopes at a <select> too, so markup inside a select stays inside it.
         set({Applet, Caption, Html, Table, Td, Th, Marquee, Object, Select, Template}, DefaultScopeBoundary);
@@ -1155,7 +1153,6 @@ void TreeBuilder::inBodyOptionOrGroup(const Token &token, Tag tag)
     reconstructFormatting();
     insertElement(token);
 }
-
 
 void TreeBuilder::inBodyEndTag(const Token &token)
 {

@@ -204,8 +204,8 @@ private:
     std::vector<Mode> m_templateModes;
     std::vector<Node *> m_openElements;
     std::vector<std::uint32_t> m_openCounts; // open HTML elements per name id
-    const Token *m_currentToken = nullptr;   // the tokenizer's token being processed ...
-    Tag m_currentTag = Tag::KnownCount;      // ... and its name id
+    const Token *m_currentToken = nullptr; // the tokenizer's token being processed ...
+    Tag m_currentTag = Tag::KnownCount; // ... and its name id
     std::vector<Node *> m_formatting;
     Node *m_head = nullptr;
     Node *m_form = nullptr;

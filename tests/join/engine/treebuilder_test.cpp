@@ -35,47 +35,37 @@ struct TreeCase {
 
 // Every tree here was checked against Chromium 156.
 const TreeCase s_chromiumCases[] = {
-    {"a select keeps blocks, buttons and rules, and scopes end at it",
-     "<p><select><div>a</div><button>b</button><hr><option>c<p>d</select>e",
-     "| <html>\n|   <head>\n|   <body>\n|     <p>\n|       <select>\n|         <div>\n|           \"a\"\n|         <button>\n|           \"b\"\n"
-     "|         <hr>\n|         <option>\n|           \"c\"\n|           <p>\n|             \"d\"\n|       \"e\""},
-    {"an end tag outside the select does not reach past it",
-     "<p>a<select><option>b</p>c</select>d",
-     "| <html>\n|   <head>\n|   <body>\n|     <p>\n|       \"a\"\n|       <select>\n|         <option>\n|           \"b\"\n|           <p>\n"
-     "|           \"c\"\n|       \"d\""},
-    {"a nested select closes the open one",
-     "<select><option>1<select>2",
-     "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <option>\n|         \"1\"\n|     \"2\""},
-    {"an input closes the open select",
-     "<select><option>1<input>2",
-     "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <option>\n|         \"1\"\n|     <input>\n|     \"2\""},
+    {"a select keeps blocks, buttons and rules, and scopes end at it", "<p><select><div>a</div><button>b</button><hr><option>c<p>d</select>e",
+        "| <html>\n|   <head>\n|   <body>\n|     <p>\n|       <select>\n|         <div>\n|           \"a\"\n|         <button>\n|           \"b\"\n"
+        "|         <hr>\n|         <option>\n|           \"c\"\n|           <p>\n|             \"d\"\n|       \"e\""},
+    {"an end tag outside the select does not reach past it", "<p>a<select><option>b</p>c</select>d",
+        "| <html>\n|   <head>\n|   <body>\n|     <p>\n|       \"a\"\n|       <select>\n|         <option>\n|           \"b\"\n|           <p>\n"
+        "|           \"c\"\n|       \"d\""},
+    {"a nested select closes the open one", "<select><option>1<select>2",
+        "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <option>\n|         \"1\"\n|     \"2\""},
+    {"an input closes the open select", "<select><option>1<input>2",
+        "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <option>\n|         \"1\"\n|     <input>\n|     \"2\""},
     {"selectedcontent shows a copy of the selected option",
-     "<select><button><selectedcontent>old</selectedcontent></button><option>one<option selected>two<b>!</b></select>",
-     "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <button>\n|         <selectedcontent>\n|           \"two\"\n|           <b>\n"
-     "|             \"!\"\n|       <option>\n|         \"one\"\n|       <option>\n|         selected=\"\"\n|         \"two\"\n|         <b>\n"
-     "|           \"!\""},
+        "<select><button><selectedcontent>old</selectedcontent></button><option>one<option selected>two<b>!</b></select>",
+        "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <button>\n|         <selectedcontent>\n|           \"two\"\n|           <b>\n"
+        "|             \"!\"\n|       <option>\n|         \"one\"\n|       <option>\n|         selected=\"\"\n|         \"two\"\n|         <b>\n"
+        "|           \"!\""},
     {"a selectedcontent after the selected option starts as its copy, and the parser adds to it",
-     "<select><option>o</option><selectedcontent>x</selectedcontent></select>",
-     "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <option>\n|         \"o\"\n|       <selectedcontent>\n|         \"ox\""},
-    {"a dialog is no furthest block for the adoption agency",
-     "<nobr><dialog><nobr>x",
-     "| <html>\n|   <head>\n|   <body>\n|     <nobr>\n|       <dialog>\n|     <nobr>\n|       \"x\""},
-    {"a NUL before the body or after it changes no insertion mode",
-     std::string_view("<!DOCTYPE html>\0<style></style>\0</body>\0<!--c-->", 46),
-     "| <!DOCTYPE html>\n| <html>\n|   <head>\n|     <style>\n|   <body>\n|   <!-- c -->"},
-    {"a NUL in foreign content becomes U+FFFD",
-     std::string_view("<svg>a\0b</svg>", 14),
-     "| <html>\n|   <head>\n|   <body>\n|     <svg svg>\n|       \"a\xEF\xBF\xBD"
-     "b\""},
-    {"text beside a column in a template keeps only its whitespace",
-     "<template><col>a b ",
-     "| <html>\n|   <head>\n|     <template>\n|       content\n|         <col>\n|         \"  \"\n|   <body>"},
-    {"a form in a table inside a template is kept",
-     "<template><table><form>",
-     "| <html>\n|   <head>\n|     <template>\n|       content\n|         <table>\n|           <form>\n|   <body>"},
-    {"noscript holds raw text when scripting is enabled",
-     "<noscript><p>x</p></noscript>",
-     "| <html>\n|   <head>\n|     <noscript>\n|       \"<p>x</p>\"\n|   <body>"},
+        "<select><option>o</option><selectedcontent>x</selectedcontent></select>",
+        "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <option>\n|         \"o\"\n|       <selectedcontent>\n|         \"ox\""},
+    {"a dialog is no furthest block for the adoption agency", "<nobr><dialog><nobr>x",
+        "| <html>\n|   <head>\n|   <body>\n|     <nobr>\n|       <dialog>\n|     <nobr>\n|       \"x\""},
+    {"a NUL before the body or after it changes no insertion mode", std::string_view("<!DOCTYPE html>\0<style></style>\0</body>\0<!--c-->", 46),
+        "| <!DOCTYPE html>\n| <html>\n|   <head>\n|     <style>\n|   <body>\n|   <!-- c -->"},
+    {"a NUL in foreign content becomes U+FFFD", std::string_view("<svg>a\0b</svg>", 14),
+        "| <html>\n|   <head>\n|   <body>\n|     <svg svg>\n|       \"a\xEF\xBF\xBD"
+        "b\""},
+    {"text beside a column in a template keeps only its whitespace", "<template><col>a b ",
+        "| <html>\n|   <head>\n|     <template>\n|       content\n|         <col>\n|         \"  \"\n|   <body>"},
+    {"a form in a table inside a template is kept", "<template><table><form>",
+        "| <html>\n|   <head>\n|     <template>\n|       content\n|         <table>\n|           <form>\n|   <body>"},
+    {"noscript holds raw text when scripting is enabled", "<noscript><p>x</p></noscript>",
+        "| <html>\n|   <head>\n|     <noscript>\n|       \"<p>x</p>\"\n|   <body>"},
 };
 
 TEST(TreeBuilder, FollowsChromium)
@@ -107,10 +97,9 @@ TEST(TreeBuilder, InsertedFragmentRefreshesEverySelectedContent)
     Document document;
     Node *fragment = TreeBuilder::parseFragment("<select><selectedcontent>x</selectedcontent></select>"
                                                 "<select><selectedcontent>y</selectedcontent><option>o</option></select>",
-                                                document, FragmentContext{Namespace::Html, "body", QuirksMode::Quirks});
+        document, FragmentContext{Namespace::Html, "body", QuirksMode::Quirks});
     refreshSelectedContents(document, fragment);
-    EXPECT_EQ(treeDump(document, fragment),
-              "| <select>\n|   <selectedcontent>\n| <select>\n|   <selectedcontent>\n|     \"o\"\n|   <option>\n|     \"o\"");
+    EXPECT_EQ(treeDump(document, fragment), "| <select>\n|   <selectedcontent>\n| <select>\n|   <selectedcontent>\n|     \"o\"\n|   <option>\n|     \"o\"");
 }
 
 int depthOf(const Node *node)
