@@ -36,7 +36,7 @@ void *Document::allocate(std::size_t size, std::size_t alignment)
     std::uintptr_t aligned = (address + alignment - 1) & ~(alignment - 1);
     if (m_cursor == nullptr || aligned + size > reinterpret_cast<std::uintptr_t>(m_limit)) {
         const std::size_t blockSize = std::max(s_blockSize, size + alignment);
-        m_blocks.push_back({std::make_unique<std::byte[]>(blockSize), blockSize});
+        m_blocks.push_back({std::make_unique_for_overwrite<std::byte[]>(blockSize), blockSize});
         m_cursor = m_blocks.back().bytes.get();
         m_limit = m_cursor + blockSize;
         address = reinterpret_cast<std::uintptr_t>(m_cursor);

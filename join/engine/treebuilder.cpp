@@ -2023,7 +2023,9 @@ void TreeBuilder::leaveForeignContentAndReprocess(const Token &token)
         }
         pop();
     }
-    process(token);
+    // By the insertion mode, not the dispatcher: in a fragment for an SVG or
+    // MathML element the adjusted current node stays foreign.
+    processIn(m_mode, token);
 }
 
 bool TreeBuilder::isMathMlTextIntegrationPoint(const Node *element)
@@ -2407,7 +2409,7 @@ void TreeBuilder::resetInsertionMode()
             m_mode = Mode::InTable;
             return;
         case Template:
-            m_mode = m_templateModes.back();
+            m_mode = m_templateModes.empty() ? Mode::InBody : m_templateModes.back();
             return;
         case Head:
             if (!last) {

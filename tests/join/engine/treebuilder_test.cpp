@@ -102,6 +102,15 @@ TEST(TreeBuilder, InsertedFragmentRefreshesEverySelectedContent)
     EXPECT_EQ(treeDump(document, fragment), "| <select>\n|   <selectedcontent>\n| <select>\n|   <selectedcontent>\n|     \"o\"\n|   <option>\n|     \"o\"");
 }
 
+// In a fragment for an <svg>, an HTML tag leaves the foreign content and
+// later SVG tags start it again.
+TEST(TreeBuilder, SvgFragmentTakesHtmlTagsOutOfForeignContent)
+{
+    FragmentContext svg{Namespace::Svg, "svg", QuirksMode::NoQuirks};
+    EXPECT_EQ(fragmentTree("<tbody>\n<!--c--><p><sup></h1><img>x</p>y<g>", svg),
+        "| <svg tbody>\n|   \"\n\"\n|   <!-- c -->\n| <p>\n|   <sup>\n|     <img>\n|     \"x\"\n| \"y\"\n| <svg g>");
+}
+
 int depthOf(const Node *node)
 {
     int depth = 0;
