@@ -210,8 +210,7 @@ void Tokenizer::run()
             takeRun(s_dataStops, m_text.data);
             switch (const int character = consume()) {
             case '&':
-                m_returnState = State::Data;
-                m_state = State::CharacterReference;
+                beginCharacterReference();
                 break;
             case '<':
                 m_state = State::TagOpen;
@@ -227,8 +226,7 @@ void Tokenizer::run()
             takeRun(s_dataStops, m_text.data);
             switch (const int character = consume()) {
             case '&':
-                m_returnState = State::RCDATA;
-                m_state = State::CharacterReference;
+                beginCharacterReference();
                 break;
             case '<':
                 m_state = State::RCDATALessThanSign;
@@ -250,10 +248,7 @@ void Tokenizer::run()
             break;
         case State::PLAINTEXT:
             takeRun(s_plainTextStops, m_text.data);
-            switch (const int character = consume()) {
-            default:
-                textCharacter(character);
-            }
+            textCharacter(consume());
             break;
         case State::TagOpen: {
             const int character = consume();
@@ -499,8 +494,7 @@ void Tokenizer::run()
                 m_state = State::BeforeAttributeName;
                 break;
             case '&':
-                m_returnState = State::AttributeValueUnquoted;
-                m_state = State::CharacterReference;
+                beginCharacterReference();
                 break;
             case '>':
                 emitCurrentInData();
@@ -651,7 +645,8 @@ void Tokenizer::run()
             break;
         case State::CommentLessThanSignBangDashDash:
             consume();
-            reconsumeIn(State::CommentEnd); // after "<!--" inside a comment: an error, then the same path
+            reconsumeIn(State::CommentEnd); // after "<!--" inside a comment: an
+                                            // error, then the same path
             break;
         case State::CommentEndDash:
             switch (consume()) {
@@ -812,7 +807,8 @@ void Tokenizer::run()
                 emitDoctypeCutShort();
                 break;
             default:
-                reconsumeIn(State::BogusDOCTYPE); // an error that leaves the doctype's mode alone
+                reconsumeIn(State::BogusDOCTYPE); // an error that leaves the doctype's
+                                                  // mode alone
             }
             break;
         case State::BogusDOCTYPE:
@@ -896,7 +892,8 @@ void Tokenizer::run()
             if (hexadecimal ? hexDigitValue(character) >= 0 : isDigit(character)) {
                 reconsumeIn(hexadecimal ? State::HexadecimalCharacterReference : State::DecimalCharacterReference);
             } else {
-                flushCharacterReference(); // "&#" or "&#x" with no digit stays as written
+                flushCharacterReference(); // "&#" or "&#x" with no digit stays as
+                                           // written
                 reconsumeIn(m_returnState);
             }
             break;
@@ -1042,8 +1039,7 @@ void Tokenizer::attributeValueQuoted(char quote)
     if (character == quote) {
         m_state = State::AfterAttributeValueQuoted;
     } else if (character == '&') {
-        m_returnState = m_state;
-        m_state = State::CharacterReference;
+        beginCharacterReference();
     } else if (character == '\0') {
         attributeValue() += s_replacementCharacter;
     } else if (character == s_endOfInput) {
@@ -1096,6 +1092,14 @@ void Tokenizer::doctypeIdentifierQuoted(char quote, std::string &identifier, Sta
     } else {
         identifier += char(character);
     }
+}
+
+// A character reference goes back to the state it started in, where its
+// characters end up as text or in an attribute value.
+void Tokenizer::beginCharacterReference()
+{
+    m_returnState = m_state;
+    m_state = State::CharacterReference;
 }
 
 void Tokenizer::characterReference()
@@ -1300,7 +1304,8 @@ void Tokenizer::dropAttributes()
         m_spareAttributes.push_back(std::move(m_current.attributes.back()));
         m_current.attributes.pop_back();
     }
-    m_attributeSlots.clear(); // keeps its memory; a later rebuild fills only what that tag needs
+    m_attributeSlots.clear(); // keeps its memory; a later rebuild fills only what
+                              // that tag needs
     m_droppingAttribute = false;
 }
 

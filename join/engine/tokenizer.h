@@ -146,6 +146,7 @@ private:
     void doctypeBeforeIdentifier(
         State onWhitespace, bool closingForcesQuirks, std::string &identifier, bool &hasIdentifier, State doubleQuoted, State singleQuoted);
     void doctypeIdentifierQuoted(char quote, std::string &identifier, State after);
+    void beginCharacterReference();
     void characterReference();
     void namedCharacterReference();
     void numericCharacterReferenceEnd();
