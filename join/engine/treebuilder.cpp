@@ -11,6 +11,7 @@ namespace folioweld::engine {
 namespace {
 
 constexpr std::uint8_t s_open = 1; // Node::parserFlags: the element is on the stack of open elements
+constexpr std::uint8_t s_shadowHost = 2; // Node::parserFlags: a declarative shadow root is attached
 
 bool isWhitespace(char c)
 {
@@ -135,6 +136,26 @@ bool isScopeBoundary(const Node *node, bool listItem, bool button, bool table)
         return isForeignBoundary(node);
     }
     return hasHtmlFlag(node, DefaultScopeBoundary) || (listItem && isHtmlOneOf(node, {Tag::Ol, Tag::Ul})) || (button && node->name == Tag::Button);
+}
+
+// A custom element's name: a lower-case letter first, a hyphen, no upper case, none of the reserved names.
+bool isCustomElementName(std::string_view name)
+{
+    static constexpr std::string_view reserved[] = {
+        "annotation-xml", "color-profile", "font-face", "font-face-src", "font-face-uri", "font-face-format", "font-face-name", "missing-glyph"};
+    return !name.empty() && name[0] >= 'a' && name[0] <= 'z' && name.find('-') != std::string_view::npos
+        && std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })
+        && std::find(std::begin(reserved), std::end(reserved), name) == std::end(reserved);
+}
+
+bool canHostShadowRoot(const Document &document, const Node *element)
+{
+    using enum Tag;
+    if (element->type != Node::Type::Element || element->ns != Namespace::Html) {
+        return false;
+    }
+    return isOneOf(element->name, {Article, Aside, Blockquote, Body, Div, Footer, H1, H2, H3, H4, H5, H6, Header, Main, Nav, P, Section, Span})
+        || isCustomElementName(document.localName(element));
 }
 
 bool sameAttributes(const Node *a, const Node *b)
@@ -273,6 +294,7 @@ void TreeBuilder::parseDocument(std::string_view html, Document &document, Optio
 
 Node *TreeBuilder::parseFragment(std::string_view html, Document &document, const FragmentContext &context, Options options)
 {
+    options.declarativeShadowRoots = false; // as innerHTML and insertAdjacentHTML
     TreeBuilder builder(html, document, options);
     builder.m_quirksMode = context.quirksMode;
     builder.m_context = document.createElement(context.ns, document.intern(context.localName));
@@ -2602,11 +2624,33 @@ bool TreeBuilder::adoptionAgency(Tag subject)
 
 void TreeBuilder::startTemplate(const Token &token)
 {
-    insertElement(token);
+    if (!startDeclarativeShadowRoot(token)) {
+        insertElement(token);
+    }
     insertMarker();
     m_framesetOk = false;
     m_mode = Mode::InTemplate;
     m_templateModes.push_back(Mode::InTemplate);
+}
+
+// Chromium, parsing a page, turns <template shadowrootmode="open|closed">
+// into the shadow root of the element it is in: the template is parsed as
+// usual but stays out of the tree, so body.innerHTML does not show it. A host
+// takes one such root; on any other element the template stays a template.
+bool TreeBuilder::startDeclarativeShadowRoot(const Token &token)
+{
+    const Attribute *mode = findAttribute(token, "shadowrootmode");
+    if (!m_options.declarativeShadowRoots || mode == nullptr || m_openElements.size() < 2
+        || !(equalsIgnoringAsciiCase(mode->value, "open") || equalsIgnoringAsciiCase(mode->value, "closed"))) {
+        return false;
+    }
+    Node *host = adjustedCurrentNode();
+    if ((host->parserFlags & s_shadowHost) != 0 || !canHostShadowRoot(m_document, host)) {
+        return false;
+    }
+    host->parserFlags |= s_shadowHost;
+    push(createElement(token, Namespace::Html, tagOf(token)));
+    return true;
 }
 
 void TreeBuilder::endTemplate()

@@ -34,6 +34,9 @@ public:
     struct Options {
         // As a browser with scripting enabled: <noscript> holds raw text.
         bool scripting = true;
+        // As a browser loading a page: a <template shadowrootmode> becomes a
+        // shadow root and leaves the tree. Fragments never do this.
+        bool declarativeShadowRoots = true;
     };
 
     // Parses a whole page of UTF-8 into document (which must be empty). Never fails.
@@ -141,6 +144,7 @@ private:
     static bool isHtmlIntegrationPoint(const Node *element);
     static bool isMathMlTextIntegrationPoint(const Node *element);
     void startTemplate(const Token &token);
+    bool startDeclarativeShadowRoot(const Token &token);
     void endTemplate();
     void stopParsing() { m_stopped = true; }
 

@@ -53,6 +53,12 @@ const TreeCase s_chromiumCases[] = {
     {"a selectedcontent after the selected option starts as its copy, and the parser adds to it",
         "<select><option>o</option><selectedcontent>x</selectedcontent></select>",
         "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <option>\n|         \"o\"\n|       <selectedcontent>\n|         \"ox\""},
+    {"a declarative shadow root leaves the tree; a second one on its host, or one on an element without shadow roots, stays a template",
+        "<div><template shadowrootmode=open><b>x</b></template>y</div><p><template shadowrootmode=closed>c</template>"
+        "<template shadowrootmode=open>s</template></p><em><template shadowrootmode=open>e</template></em>",
+        "| <html>\n|   <head>\n|   <body>\n|     <div>\n|       \"y\"\n|     <p>\n|       <template>\n|         shadowrootmode=\"open\"\n"
+        "|         content\n|           \"s\"\n|     <em>\n|       <template>\n|         shadowrootmode=\"open\"\n|         content\n"
+        "|           \"e\""},
     {"a dialog is no furthest block for the adoption agency", "<nobr><dialog><nobr>x",
         "| <html>\n|   <head>\n|   <body>\n|     <nobr>\n|       <dialog>\n|     <nobr>\n|       \"x\""},
     {"a NUL before the body or after it changes no insertion mode", std::string_view("<!DOCTYPE html>\0<style></style>\0</body>\0<!--c-->", 46),
@@ -74,6 +80,12 @@ TEST(TreeBuilder, FollowsChromium)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(documentTree(c.html), c.tree);
     }
+}
+
+TEST(TreeBuilder, FragmentKeepsADeclarativeShadowRootTemplate)
+{
+    EXPECT_EQ(fragmentTree("<div><template shadowrootmode=open>x</template></div>", FragmentContext()),
+        "| <div>\n|   <template>\n|     shadowrootmode=\"open\"\n|     content\n|       \"x\"");
 }
 
 TEST(TreeBuilder, BodyFragmentInQuirksModeKeepsATableInsideAParagraph)
