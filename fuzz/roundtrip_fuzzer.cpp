@@ -1,0 +1,32 @@
+// libFuzzer target for a property of parser and serializer together: a page's
+// body markup, parsed again as a body fragment (as the join appends it) and
+// serialized, gives markup that the same round trip leaves unchanged. The first
+// round may change the markup (a tree built from tag soup need not survive
+// serialization, as in a browser); a tree the parser built from serialized
+// markup must. Built and run by fuzz/run_fuzz.sh.
+#include "parsing.h"
+
+#include <QString>
+
+#include <cstdio>
+
+using namespace folioweld::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray text = QString::fromUtf8(inputText(data, size)).toUtf8();
+    Document document;
+    TreeBuilder::parseDocument(std::string_view(text.constData(), std::size_t(text.size())), document);
+    const Node *body = bodyOf(document);
+    if (!body || !body->isHtml(Tag::Body)) {
+        return 0; // a frameset page has no body markup to append
+    }
+    const QByteArray markup = innerMarkup(document, body);
+    const QByteArray once = bodyFragmentMarkup(std::string_view(markup.constData(), std::size_t(markup.size())), document.quirksMode);
+    const QByteArray twice = bodyFragmentMarkup(std::string_view(once.constData(), std::size_t(once.size())), document.quirksMode);
+    if (once != twice) {
+        std::fprintf(stderr, "body markup:\n%s\nparsed once:\n%s\nparsed twice:\n%s\n", markup.constData(), once.constData(), twice.constData());
+        std::abort();
+    }
+    return 0;
+}
