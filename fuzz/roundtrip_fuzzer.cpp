@@ -3,7 +3,7 @@
 // serialized, gives markup that the same round trip leaves unchanged. The first
 // round may change the markup (a tree built from tag soup need not survive
 // serialization, as in a browser); a tree the parser built from serialized
-// markup must. Built and run by fuzz/run_fuzz.sh.
+// markup must, unless it holds a <plaintext>. Built and run by fuzz/run_fuzz.sh.
 #include "parsing.h"
 
 #include <QString>
@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0; // a frameset page has no body markup to append
     }
     const QByteArray markup = innerMarkup(document, body);
+    if (markup.contains("<plaintext")) {
+        return 0; // its text runs to the end, over the end tag the serializer writes: no round trip can keep it
+    }
     const QByteArray once = bodyFragmentMarkup(std::string_view(markup.constData(), std::size_t(markup.size())), document.quirksMode);
     const QByteArray twice = bodyFragmentMarkup(std::string_view(once.constData(), std::size_t(once.size())), document.quirksMode);
     if (once != twice) {

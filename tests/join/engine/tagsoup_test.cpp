@@ -51,10 +51,14 @@ constexpr int s_minimizedPages = 1000; // beyond these, differing pages are coun
 // Where parse5 and Chromium part, found by a piece of the smallest page that
 // differs, each with the reason. Chromium is asked about every page in the run.
 struct KnownClass {
-    const char *marker;
+    std::string_view marker;
     const char *reason;
 };
 const KnownClass s_knownClasses[] = {
+    {std::string_view("\0", 1),
+        "a NUL before the body: Chromium drops it, with the whitespace after it, and stays where it was, so "
+        "a comment after it goes before <html>; parse5 starts the body at it as the standard says; the "
+        "engine follows Chromium"},
     {"<select",
         "parse5 keeps the older <select> rules, which drop other elements inside <select>; Chromium "
         "and the engine keep them (the current rules)"},
@@ -66,7 +70,7 @@ const KnownClass s_knownClasses[] = {
         "engine insert it, since Chromium looks only at the form element pointer"},
     {"<?",
         "Chromium here parses <?...> as a processing instruction; the engine makes it a bogus comment as the "
-        "standard and parse5 do, and the join keeps it as a comment"},
+        "standard and parse5 do, and the join keeps it as a comment, so Chromium cannot confirm these pages"},
 };
 
 const char *knownReason(const std::string &smallestPage)
