@@ -3,9 +3,11 @@
 // serialized, gives markup that the same round trip leaves unchanged. The first
 // round may change the markup (a tree built from tag soup need not survive
 // serialization, as in a browser); a tree the parser built from serialized
-// markup must, unless it holds a <plaintext>. Built and run by fuzz/run_fuzz.sh.
+// markup must, unless it holds a <plaintext> or a <pre>, <textarea> or
+// <listing> whose text begins with a newline. Built and run by fuzz/run_fuzz.sh.
 #include "parsing.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdio>
@@ -24,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray markup = innerMarkup(document, body);
     if (markup.contains("<plaintext")) {
         return 0; // its text runs to the end, over the end tag the serializer writes: no round trip can keep it
+    }
+    static const QRegularExpression leadingNewline(QStringLiteral("<(pre|textarea|listing)[^>]*>\n"));
+    if (leadingNewline.match(QString::fromUtf8(markup)).hasMatch()) {
+        return 0; // as Chromium, the serializer writes no extra newline there, so each round drops one
     }
     const QByteArray once = bodyFragmentMarkup(std::string_view(markup.constData(), std::size_t(markup.size())), document.quirksMode);
     const QByteArray twice = bodyFragmentMarkup(std::string_view(once.constData(), std::size_t(once.size())), document.quirksMode);
