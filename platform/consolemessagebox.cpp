@@ -19,7 +19,7 @@ MessageAnswer ConsoleMessageBox::show(const QString &text, const QString &title,
     std::FILE *stream = m_toStandardOutput.contains(text) ? stdout : stderr;
     std::fputs((lines + u'\n').toUtf8().constData(), stream);
     std::fflush(stream);
-    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }
 
 } // namespace folioweld::platform

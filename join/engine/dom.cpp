@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <string>
 
 namespace folioweld::engine {
 
@@ -13,21 +12,6 @@ namespace {
 constexpr std::size_t s_blockSize = 64 * 1024;
 
 } // namespace
-
-std::string ElementAttribute::qualifiedName() const
-{
-    switch (ns) {
-    case AttributeNamespace::None:
-        return std::string(name);
-    case AttributeNamespace::XLink:
-        return "xlink:" + std::string(name);
-    case AttributeNamespace::Xml:
-        return "xml:" + std::string(name);
-    case AttributeNamespace::Xmlns:
-        return name == "xmlns" ? std::string(name) : "xmlns:" + std::string(name);
-    }
-    return std::string(name);
-}
 
 const ElementAttribute *Node::attribute(std::string_view localName) const
 {
@@ -52,7 +36,7 @@ void *Document::allocate(std::size_t size, std::size_t alignment)
     std::uintptr_t aligned = (address + alignment - 1) & ~(alignment - 1);
     if (m_cursor == nullptr || aligned + size > reinterpret_cast<std::uintptr_t>(m_limit)) {
         const std::size_t blockSize = std::max(s_blockSize, size + alignment);
-        m_blocks.push_back({std::make_unique<std::byte[]>(blockSize), blockSize});
+        m_blocks.push_back({std::make_unique_for_overwrite<std::byte[]>(blockSize), blockSize});
         m_cursor = m_blocks.back().bytes.get();
         m_limit = m_cursor + blockSize;
         address = reinterpret_cast<std::uintptr_t>(m_cursor);

@@ -35,9 +35,6 @@ struct ElementAttribute {
     std::string_view name; // the local name
     std::string_view value;
     AttributeNamespace ns = AttributeNamespace::None;
-
-    // The name as markup writes it: "xlink:href", "xmlns:xlink", "xmlns".
-    std::string qualifiedName() const;
 };
 
 struct DoctypeData {

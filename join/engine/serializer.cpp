@@ -70,38 +70,6 @@ std::string_view prefixOf(const ElementAttribute &attribute)
     return {};
 }
 
-} // namespace
-
-void appendEscapedText(QByteArray &out, const char *text, qsizetype length)
-{
-    appendReplacing(out, text, length, textEscape);
-}
-
-void appendEscapedAttributeValue(QByteArray &out, const char *value, qsizetype length)
-{
-    appendReplacing(out, value, length, attributeEscape);
-}
-
-bool holdsRawText(const Node *element)
-{
-    if (element == nullptr || element->type != Node::Type::Element || element->ns != Namespace::Html) {
-        return false;
-    }
-    switch (element->name) {
-    case Tag::Style:
-    case Tag::Script:
-    case Tag::Xmp:
-    case Tag::Iframe:
-    case Tag::Noembed:
-    case Tag::Noframes:
-    case Tag::Plaintext:
-    case Tag::Noscript:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isVoidElement(const Node *element)
 {
     if (element->type != Node::Type::Element || element->ns != Namespace::Html) {
@@ -132,9 +100,22 @@ bool isVoidElement(const Node *element)
     }
 }
 
-Serializer::Serializer(const Document &document, QByteArray &out)
+} // namespace
+
+void appendEscapedText(QByteArray &out, const char *text, qsizetype length)
+{
+    appendReplacing(out, text, length, textEscape);
+}
+
+void appendEscapedAttributeValue(QByteArray &out, const char *value, qsizetype length)
+{
+    appendReplacing(out, value, length, attributeEscape);
+}
+
+Serializer::Serializer(const Document &document, QByteArray &out, bool scripting)
     : m_document(document)
     , m_out(out)
+    , m_scripting(scripting)
 {
 }
 
@@ -163,11 +144,13 @@ void Serializer::serializeNode(const Node *node)
 void Serializer::walkChildren(const Node *parent)
 {
     std::vector<const Node *> open{parent};
+    m_templateDepth += parent->isHtml(Tag::Template) ? 1 : 0;
     const Node *node = firstChildOf(parent);
     while (true) {
         if (node == nullptr) {
             const Node *finished = open.back();
             open.pop_back();
+            m_templateDepth -= finished->isHtml(Tag::Template) ? 1 : 0;
             if (open.empty()) {
                 return;
             }
@@ -175,6 +158,7 @@ void Serializer::walkChildren(const Node *parent)
             node = finished->nextSibling;
         } else if (enter(node)) {
             open.push_back(node);
+            m_templateDepth += node->isHtml(Tag::Template) ? 1 : 0;
             node = firstChildOf(node);
         } else {
             node = node->nextSibling;
@@ -218,6 +202,31 @@ void Serializer::leave(const Node *element)
     serializeAppended(element);
     if (element->type == Node::Type::Element) {
         serializeElementEnd(element);
+    }
+}
+
+// Text in <style>, <script>, <xmp>, <iframe>, <noembed>, <noframes> and
+// <plaintext> is written as it is; in <noscript> too when the page was parsed
+// with scripting, except in a template's contents, which belong to a document
+// without scripting.
+bool Serializer::holdsRawText(const Node *element) const
+{
+    if (element == nullptr || element->type != Node::Type::Element || element->ns != Namespace::Html) {
+        return false;
+    }
+    switch (element->name) {
+    case Tag::Style:
+    case Tag::Script:
+    case Tag::Xmp:
+    case Tag::Iframe:
+    case Tag::Noembed:
+    case Tag::Noframes:
+    case Tag::Plaintext:
+        return true;
+    case Tag::Noscript:
+        return m_scripting && m_templateDepth == 0;
+    default:
+        return false;
     }
 }
 

@@ -13,8 +13,10 @@ namespace folioweld::engine {
 class Serializer
 {
 public:
-    // Appends to out; out is the one string every function of the serializer writes to.
-    Serializer(const Document &document, QByteArray &out);
+    // Appends to out; out is the one string every function of the serializer
+    // writes to. With scripting (as the engine parses), <noscript> text is
+    // written as it is, like the text of <style> and <script>.
+    Serializer(const Document &document, QByteArray &out, bool scripting = true);
 
     // Markup kept beside the tree: written after the last child of element, as
     // if the fragments were its last children (the result document's body).
@@ -33,6 +35,7 @@ private:
     bool enter(const Node *node); // true for an element whose children follow
     void leave(const Node *element);
     const Node *firstChildOf(const Node *node) const;
+    bool holdsRawText(const Node *element) const;
 
     void serializeElementStart(const Node *element);
     void serializeAttribute(const ElementAttribute &attribute);
@@ -44,6 +47,8 @@ private:
 
     const Document &m_document;
     QByteArray &m_out;
+    bool m_scripting;
+    int m_templateDepth = 0; // how many template contents the walk is in
     const Node *m_appendedTo = nullptr;
     const std::vector<QByteArray> *m_appended = nullptr;
     qsizetype m_appendedOffset = -1;
@@ -53,13 +58,5 @@ private:
 // attribute values (which escape the double quote too).
 void appendEscapedText(QByteArray &out, const char *text, qsizetype length);
 void appendEscapedAttributeValue(QByteArray &out, const char *value, qsizetype length);
-
-// Whether text in element is written as it is: <style>, <script>, <xmp>,
-// <iframe>, <noembed>, <noframes>, <plaintext>, and <noscript>, since the
-// engine parses as a browser with scripting enabled.
-bool holdsRawText(const Node *element);
-
-// Elements that have no end tag and no children: <br>, <img>, <input>, ...
-bool isVoidElement(const Node *element);
 
 } // namespace folioweld::engine

@@ -11,6 +11,7 @@ namespace folioweld::engine {
 namespace {
 
 constexpr std::uint8_t s_open = 1; // Node::parserFlags: the element is on the stack of open elements
+constexpr std::uint8_t s_shadowHost = 2; // Node::parserFlags: a declarative shadow root is attached
 
 bool isWhitespace(char c)
 {
@@ -66,7 +67,7 @@ const Attribute *findAttribute(const Token &token, std::string_view name)
 enum HtmlTagFlag : std::uint8_t {
     Special = 1,
     DefaultScopeBoundary = 2, // also ends the list item, button and table scopes' searches ...
-    TableScopeBoundary = 4,   // ... which add a few of their own
+    TableScopeBoundary = 4, // ... which add a few of their own
     ImpliedEndTag = 8,
     ThoroughImpliedEndTag = 16,
 };
@@ -84,14 +85,11 @@ struct HtmlTagFlags {
     constexpr HtmlTagFlags()
     {
         using enum Tag;
-        set({Address, Applet, Area,     Article,  Aside,    Base,   Basefont, Bgsound,  Blockquote, Body,     Br,       Button, Caption,
-             Center,  Col,    Colgroup, Dd,       Details,  Dir,    Div,      Dl,       Dt,         Embed,    Fieldset, Figcaption,
-             Figure,  Footer, Form,     Frame,    Frameset, H1,     H2,       H3,       H4,         H5,       H6,       Head,   Header,
-             Hgroup,  Hr,     Html,     Iframe,   Img,      Input,  Keygen,   Li,       Link,       Listing,  Main,     Marquee, Menu,
-             Meta,    Nav,    Noembed,  Noframes, Noscript, Object, Ol,       P,        Param,      Plaintext, Pre,     Script, Search,
-             Section, Select, Source,   Style,    Summary,  Table,  Tbody,    Td,       Template,   Textarea, Tfoot,    Th,     Thead,
-             Title,   Tr,     Track,    Ul,       Wbr,      Xmp},
-            Special);
+        set({Address, Applet, Area, Article, Aside, Base, Basefont, Bgsound, Blockquote, Body, Br, Button, Caption, Center, Col, Colgroup, Dd, Details, Dir,
+                Div, Dl, Dt, Embed, Fieldset, Figcaption, Figure, Footer, Form, Frame, Frameset, H1, H2, H3, H4, H5, H6, Head, Header, Hgroup, Hr, Html, Iframe,
+                Img, Input, Keygen, Li, Link, Listing, Main, Marquee, Menu, Meta, Nav, Noembed, Noframes, Noscript, Object, Ol, P, Param, Plaintext, Pre,
+                Script, Section, Select, Source, Style, Summary, Table, Tbody, Td, Template, Textarea, Tfoot, Th, Thead, Title, Tr, Track, Ul, Wbr, Xmp},
+            Special); // without <search>, as Chromium: it closes a <p> but is no furthest block for </a>
         // Chromium ends scopes at a <select> too, so markup inside a select stays inside it.
         set({Applet, Caption, Html, Table, Td, Th, Marquee, Object, Select, Template}, DefaultScopeBoundary);
         set({Html, Table, Template}, TableScopeBoundary);
@@ -137,6 +135,26 @@ bool isScopeBoundary(const Node *node, bool listItem, bool button, bool table)
         return isForeignBoundary(node);
     }
     return hasHtmlFlag(node, DefaultScopeBoundary) || (listItem && isHtmlOneOf(node, {Tag::Ol, Tag::Ul})) || (button && node->name == Tag::Button);
+}
+
+// A custom element's name: a lower-case letter first, a hyphen, no upper case, none of the reserved names.
+bool isCustomElementName(std::string_view name)
+{
+    static constexpr std::string_view reserved[] = {
+        "annotation-xml", "color-profile", "font-face", "font-face-src", "font-face-uri", "font-face-format", "font-face-name", "missing-glyph"};
+    return !name.empty() && name[0] >= 'a' && name[0] <= 'z' && name.find('-') != std::string_view::npos
+        && std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })
+        && std::find(std::begin(reserved), std::end(reserved), name) == std::end(reserved);
+}
+
+bool canHostShadowRoot(const Document &document, const Node *element)
+{
+    using enum Tag;
+    if (element->type != Node::Type::Element || element->ns != Namespace::Html) {
+        return false;
+    }
+    return isOneOf(element->name, {Article, Aside, Blockquote, Body, Div, Footer, H1, H2, H3, H4, H5, H6, Header, Main, Nav, P, Section, Span})
+        || isCustomElementName(document.localName(element));
 }
 
 bool sameAttributes(const Node *a, const Node *b)
@@ -275,6 +293,7 @@ void TreeBuilder::parseDocument(std::string_view html, Document &document, Optio
 
 Node *TreeBuilder::parseFragment(std::string_view html, Document &document, const FragmentContext &context, Options options)
 {
+    options.declarativeShadowRoots = false; // as innerHTML and insertAdjacentHTML
     TreeBuilder builder(html, document, options);
     builder.m_quirksMode = context.quirksMode;
     builder.m_context = document.createElement(context.ns, document.intern(context.localName));
@@ -1156,7 +1175,6 @@ void TreeBuilder::inBodyOptionOrGroup(const Token &token, Tag tag)
     insertElement(token);
 }
 
-
 void TreeBuilder::inBodyEndTag(const Token &token)
 {
     using enum Tag;
@@ -2026,7 +2044,9 @@ void TreeBuilder::leaveForeignContentAndReprocess(const Token &token)
         }
         pop();
     }
-    process(token);
+    // By the insertion mode, not the dispatcher: in a fragment for an SVG or
+    // MathML element the adjusted current node stays foreign.
+    processIn(m_mode, token);
 }
 
 bool TreeBuilder::isMathMlTextIntegrationPoint(const Node *element)
@@ -2410,7 +2430,7 @@ void TreeBuilder::resetInsertionMode()
             m_mode = Mode::InTable;
             return;
         case Template:
-            m_mode = m_templateModes.back();
+            m_mode = m_templateModes.empty() ? Mode::InBody : m_templateModes.back();
             return;
         case Head:
             if (!last) {
@@ -2603,11 +2623,33 @@ bool TreeBuilder::adoptionAgency(Tag subject)
 
 void TreeBuilder::startTemplate(const Token &token)
 {
-    insertElement(token);
+    if (!startDeclarativeShadowRoot(token)) {
+        insertElement(token);
+    }
     insertMarker();
     m_framesetOk = false;
     m_mode = Mode::InTemplate;
     m_templateModes.push_back(Mode::InTemplate);
+}
+
+// Chromium, parsing a page, turns <template shadowrootmode="open|closed">
+// into the shadow root of the element it is in: the template is parsed as
+// usual but stays out of the tree, so body.innerHTML does not show it. A host
+// takes one such root; on any other element the template stays a template.
+bool TreeBuilder::startDeclarativeShadowRoot(const Token &token)
+{
+    const Attribute *mode = findAttribute(token, "shadowrootmode");
+    if (!m_options.declarativeShadowRoots || mode == nullptr || m_openElements.size() < 2
+        || !(equalsIgnoringAsciiCase(mode->value, "open") || equalsIgnoringAsciiCase(mode->value, "closed"))) {
+        return false;
+    }
+    Node *host = adjustedCurrentNode();
+    if ((host->parserFlags & s_shadowHost) != 0 || !canHostShadowRoot(m_document, host)) {
+        return false;
+    }
+    host->parserFlags |= s_shadowHost;
+    push(createElement(token, Namespace::Html, tagOf(token)));
+    return true;
 }
 
 void TreeBuilder::endTemplate()

@@ -34,6 +34,9 @@ public:
     struct Options {
         // As a browser with scripting enabled: <noscript> holds raw text.
         bool scripting = true;
+        // As a browser loading a page: a <template shadowrootmode> becomes a
+        // shadow root and leaves the tree. Fragments never do this.
+        bool declarativeShadowRoots = true;
     };
 
     // Parses a whole page of UTF-8 into document (which must be empty). Never fails.
@@ -141,6 +144,7 @@ private:
     static bool isHtmlIntegrationPoint(const Node *element);
     static bool isMathMlTextIntegrationPoint(const Node *element);
     void startTemplate(const Token &token);
+    bool startDeclarativeShadowRoot(const Token &token);
     void endTemplate();
     void stopParsing() { m_stopped = true; }
 
@@ -204,8 +208,8 @@ private:
     std::vector<Mode> m_templateModes;
     std::vector<Node *> m_openElements;
     std::vector<std::uint32_t> m_openCounts; // open HTML elements per name id
-    const Token *m_currentToken = nullptr;   // the tokenizer's token being processed ...
-    Tag m_currentTag = Tag::KnownCount;      // ... and its name id
+    const Token *m_currentToken = nullptr; // the tokenizer's token being processed ...
+    Tag m_currentTag = Tag::KnownCount; // ... and its name id
     std::vector<Node *> m_formatting;
     Node *m_head = nullptr;
     Node *m_form = nullptr;

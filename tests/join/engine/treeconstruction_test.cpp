@@ -2,7 +2,7 @@
 // fragments, with scripting on and off, each tree written in the cases' own
 // format and compared line for line.
 #include "join/engine/treebuilder.h"
-#include "tests/join/engine/treedump.h"
+#include "treedump.h"
 
 #include <gtest/gtest.h>
 
