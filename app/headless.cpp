@@ -183,7 +183,7 @@ int join(const Request &request)
     }
     std::optional<join::JoinOptions> options;
     if (request.options.any()) {
-        options.emplace(request.options, request.outputFolder);
+        options.emplace(request.options, request.outputFolder, list);
     }
     join::JoinCommand command(
         context, list, [&request] { return request.outputFolder; }, options ? &*options : nullptr);
