@@ -81,6 +81,9 @@ JoinOutcome JoinRun::PushButton2_Click()
     bool resultExists = true; // a failing test still runs what it governs
     QString outputPath;
     m_outcome = JoinOutcome::TurnedAway;
+    if (!m_isJoining) {
+        m_joinedFiles = 0;
+    }
     trap.run({
         {100, [&] { return m_isJoining; }, [&] { trap.stop(); }},
         {102, [&] { m_isJoining = true; }},
@@ -142,21 +145,40 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
         QString path;
         bool first = true;
         bool last = true;
+        bool copied = false;
+        bool pasted = false;
         trap.run({
             {134, [&] { path = m_parts.list.Text(i); }},
             {136, [&] { Q_EMIT progressValueChanged(double(i) / m_parts.list.Count() * 100); }},
             {138, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
             {140, [&] { app::yieldOnce(); }},
             {142, [&] { showBusy(); }},
-            {144, [&] { m_parts.word.CopyWordDocument(path); }},
+            {144,
+                [&] {
+                    m_parts.word.CopyWordDocument(path);
+                    copied = true;
+                }},
             {146, [&] { showBusy(); }},
             {148, [&] { first = i == 1; }},
-            {150, [&] { return first; }, [&] { m_parts.word.StartWordResult(outputPath); }},
+            {150, [&] { return first; },
+                [&] {
+                    m_parts.word.StartWordResult(outputPath);
+                    pasted = true;
+                }},
             {152, [&] { last = i == m_parts.list.Count(); }},
-            {154, [&] { return !first && last; }, [&] { m_parts.word.FinishWordResult(outputPath); }},
-            {156, [&] { return !first && !last; }, [&] { m_parts.word.AppendWordResult(outputPath); }},
+            {154, [&] { return !first && last; },
+                [&] {
+                    m_parts.word.FinishWordResult(outputPath);
+                    pasted = true;
+                }},
+            {156, [&] { return !first && !last; },
+                [&] {
+                    m_parts.word.AppendWordResult(outputPath);
+                    pasted = true;
+                }},
             {158, [&] { showBusy(); }},
         });
+        m_joinedFiles += copied && pasted;
     }
 }
 
@@ -204,20 +226,29 @@ void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
 {
     WebBrowser &loader = m_parts.WebBrowser2;
     QString path;
+    bool loaded = false;
     trap.run({
         {192, [&] { path = m_parts.list.Text(position); }},
         {194, [&] { Q_EMIT progressValueChanged(double(position) / m_parts.list.Count() * 100); }},
         {196, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
         {198, [&] { app::yieldOnce(); }},
         {200, [&] { showBusy(); }},
-        {202, [&] { loader.Navigate2(path); }},
+        {202,
+            [&] {
+                loader.Navigate2(path);
+                loaded = true;
+            }},
         {204, [&] { waitForCompletion(loader, waitBudget); }},
         // A file that never loads is named, not skipped without a word; a test
         // that fails has had its box, and a second one would name it twice.
         {212, [&] { return loader.ReadyState() != s_complete; },
             [&] { throw app::Failure(QStringLiteral("The file %1 did not finish loading in time and is not joined.").arg(path)); },
             app::WhenTestFails::SkipAction},
-        {214, [&] { appendBody(path, position, loader.Document()); }},
+        {214,
+            [&] {
+                appendBody(path, position, loader.Document());
+                m_joinedFiles += loaded;
+            }},
     });
 }
 

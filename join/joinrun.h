@@ -56,6 +56,8 @@ public:
     JoinOutcome PushButton2_Click();
 
     bool IsJoining() const { return m_isJoining; }
+    // How many entries of the last run went into the result.
+    int joinedFiles() const { return m_joinedFiles; }
 
 Q_SIGNALS:
     void progressValueChanged(double percent);
@@ -77,6 +79,7 @@ private:
     Parts m_parts;
     bool m_isJoining = false;
     JoinOutcome m_outcome = JoinOutcome::TurnedAway;
+    int m_joinedFiles = 0;
 };
 
 // The engine's serialization with "src=" + '"' + "about:" (any letter case)

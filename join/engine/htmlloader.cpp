@@ -5,6 +5,7 @@
 #include "htmlserializer.h"
 
 #include "app/core/failure.h"
+#include "app/core/filenames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace folioweld::join {
 
@@ -19,6 +23,11 @@ namespace {
 
 constexpr auto s_cannotLoad = "The file %1 cannot be loaded: %2.";
 constexpr auto s_missing = "it does not exist";
+constexpr auto s_notUtf8 = "its name is not valid UTF-8, so it cannot be opened by its name";
+constexpr auto s_holdsNul = "its name holds a NUL character, which no file name can hold";
+constexpr auto s_notSearchable = "a folder on its path cannot be searched (%1)";
+constexpr auto s_notAFolder = "a part of its path is not a folder";
+constexpr auto s_cannotLookUp = "it cannot be looked up (%1)";
 constexpr auto s_folder = "it is a folder";
 constexpr auto s_notRegular = "it is not a regular file";
 constexpr auto s_cannotOpen = "it cannot be opened for reading (%1)";
@@ -34,7 +43,32 @@ constexpr qsizetype s_sniffLength = 1445;
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
-    throw app::Failure(QString::fromLatin1(s_cannotLoad).arg(path, reason));
+    throw app::Failure(QString::fromLatin1(s_cannotLoad).arg(app::shownName(path), reason));
+}
+
+// Why path names nothing that can be loaded, as the system tells it: a
+// folder on the way that may not be searched is not a missing file.
+[[noreturn]] void failToFind(const QString &path)
+{
+    if (path.contains(QChar(0))) {
+        fail(path, QLatin1String(s_holdsNul));
+    }
+    if (!path.isValidUtf16()) {
+        fail(path, QLatin1String(s_notUtf8));
+    }
+    struct stat status;
+    const int error = ::stat(QFile::encodeName(path).constData(), &status) == 0 ? 0 : errno;
+    switch (error) {
+    case ENOENT:
+    case 0: // it went away meanwhile
+        fail(path, QLatin1String(s_missing));
+    case EACCES:
+        fail(path, QString::fromLatin1(s_notSearchable).arg(qt_error_string(error)));
+    case ENOTDIR:
+        fail(path, QLatin1String(s_notAFolder));
+    default:
+        fail(path, QString::fromLatin1(s_cannotLookUp).arg(qt_error_string(error)));
+    }
 }
 
 template<std::size_t N>
@@ -127,8 +161,8 @@ PageKind pageKindOfName(const QString &path)
 void checkPageFile(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists()) {
-        fail(path, QLatin1String(s_missing));
+    if (!app::isNameable(path) || !info.exists()) {
+        failToFind(path);
     }
     if (info.isDir()) {
         fail(path, QLatin1String(s_folder));
