@@ -10,7 +10,7 @@
 //
 // Usage: decoding_bench [folder with *.html pages]
 #include "join/engine/decoder.h"
-#include "join/htmldecoding.h"
+#include "join/engine/htmldecoding.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

@@ -487,6 +487,25 @@ TEST_F(JoinRunTest, EachLoadWaitsOnABudgetOfItsOwnAndIsStoppedWhenItIsSpent)
     EXPECT_TRUE(endedWhenReported);
 }
 
+TEST_F(JoinRunTest, PageThatRunsOutOfMemoryIsNamedAndTheRunGoesOn)
+{
+    pageLoader = [](const QString &path, const std::atomic_bool *cancelled) -> std::unique_ptr<join::HtmlDocument> {
+        if (path.endsWith(QLatin1String("huge.html"))) {
+            throw std::bad_alloc();
+        }
+        return join::loadPage(path, cancelled);
+    };
+    addInput(QStringLiteral("a.html"), "<p>A1</p>");
+    const QString huge = addInput(QStringLiteral("huge.html"), "<b></b>");
+    addInput(QStringLiteral("c.html"), "<p>C3</p>");
+
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_EQ(result(), s_blankPageStart.toLatin1() + "<p>A1</p><p>C3</p>" + s_blankPageEnd.toLatin1());
+    const QStringList boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(huge) && boxes[0].contains(QStringLiteral("not enough memory"))) << boxes[0].toStdString();
+}
+
 TEST_F(JoinRunTest, MarkedFileLargerThanAPageIsRefusedBeforeItIsRead)
 {
     const QString huge = addInput(QStringLiteral("huge.html"), s_wordMarker + "<p>H</p>");
