@@ -39,25 +39,6 @@ const QString s_description = QStringLiteral("Joins the files, in order, into FO
                                              "Without the options from --rebase-links to --markers the result is exactly that of the window;\n"
                                              "each option changes it as its line says, and they combine (docs/joining-options.md).");
 
-struct JoinOptionText {
-    const char *name;
-    bool join::JoinOptions::Chosen::*chosen;
-    const char *description;
-};
-
-const JoinOptionText s_joinOptions[] = {
-    {"rebase-links", &join::JoinOptions::Chosen::rebaseLinks,
-        "Rewrite relative URLs (src, href, srcset, poster, data, action, background, CSS url()) so that they point from the output folder to the same files."},
-    {"keep-styles", &join::JoinOptions::Chosen::keepStyles,
-        "Keep each file's style sheets (<style>, and the local files of <link rel=\"stylesheet\">), scoped to that file's content; "
-        "sheets on the web stay links."},
-    {"unique-ids", &join::JoinOptions::Chosen::uniqueIds,
-        "Give ids used by more than one file a prefix per file (fw2-...), and turn links between the joined files into links inside the page."},
-    {"toc", &join::JoinOptions::Chosen::toc, "Put a list of the joined files (titles, else file names) with links to each at the top."},
-    {"page-breaks", &join::JoinOptions::Chosen::pageBreaks, "Start each file on a new page when printed."},
-    {"markers", &join::JoinOptions::Chosen::markers, "Put a comment naming each file where its content begins."},
-};
-
 struct Request {
     QString outputFolder;
     QStringList items;
@@ -103,8 +84,8 @@ std::variant<Request, int> parse(const QStringList &arguments)
     const QCommandLineOption printList(QStringLiteral("print-list"), QStringLiteral("Print the list that would be joined, one entry per line, and stop."));
     parser.addOptions({join, output, list, printList});
     QList<QCommandLineOption> joinOptions;
-    for (const JoinOptionText &text : s_joinOptions) {
-        joinOptions.append(QCommandLineOption(QLatin1String(text.name), QString::fromUtf8(text.description)));
+    for (const join::JoinOptions::Option &option : join::JoinOptions::options()) {
+        joinOptions.append(QCommandLineOption(QLatin1String(option.name), QString::fromUtf8(option.description)));
         parser.addOption(joinOptions.last());
     }
     const QCommandLineOption help = parser.addHelpOption();
@@ -131,7 +112,7 @@ std::variant<Request, int> parse(const QStringList &arguments)
     }
     Request request{parser.value(output), parser.positionalArguments(), parser.isSet(printList), {}};
     for (qsizetype i = 0; i < joinOptions.size(); ++i) {
-        request.options.*s_joinOptions[i].chosen = parser.isSet(joinOptions[i]);
+        request.options.*join::JoinOptions::options()[size_t(i)].chosen = parser.isSet(joinOptions[i]);
     }
     if (parser.isSet(list)) {
         const std::optional<QStringList> listed = readListFile(parser.value(list));
@@ -197,7 +178,7 @@ int join(const Request &request)
         options.emplace(request.options, request.outputFolder, list);
     }
     join::JoinCommand command(
-        context, list, [&request] { return request.outputFolder; }, options ? &*options : nullptr);
+        context, list, [&request] { return request.outputFolder; }, [&options] { return options ? &*options : nullptr; });
     showProgressOnTerminal(command.run());
     const join::JoinOutcome outcome = command.run().PushButton2_Click();
     const qsizetype notJoined = leftOut + list.Count() - command.run().joinedFiles();

@@ -38,12 +38,17 @@ QString FileList::Text(int position) const
     return m_texts.at(position - 1);
 }
 
-void FileList::SetText(int position, const QString &text)
+void FileList::Move(int from, int to)
 {
-    checkPosition(position, Count());
-    m_texts[position - 1] = text;
-    const QModelIndex changed = index(position - 1);
-    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+    checkPosition(from, Count());
+    checkPosition(to, Count());
+    if (from == to) {
+        return;
+    }
+    // The model names the row before which the entry lands, counted before the move.
+    beginMoveRows({}, from - 1, from - 1, {}, to > from ? to : to - 1);
+    m_texts.move(from - 1, to - 1);
+    endMoveRows();
 }
 
 bool FileList::FileListContains(const QString &text) const

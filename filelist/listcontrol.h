@@ -25,6 +25,10 @@ public:
     // The position of the entry at point, in the list's own coordinates, or 0
     // when the point is on no entry (HitTest).
     virtual int hitTest(QPoint point) const = 0;
+    // A point of the screen in the list's own coordinates, wherever the window stands.
+    virtual QPoint fromScreen(QPoint screenPoint) const = 0;
+    // The height of the part of the list that shows entries.
+    virtual int entriesHeight() const = 0;
 
     // The list's own pointer value 99 (custom), with the picture loaded anew
     // from pictureFile. A picture that cannot be read leaves the value 99 with

@@ -133,27 +133,27 @@ void ListEditing::carryTo(QPoint point)
     if (m_list.Text(hitPosition) == m_list.Text(m_dragged.row() + 1)) {
         return; // over the carried entry itself, or over an equal text
     }
-    exchangeWithCarried(hitPosition);
+    moveCarriedTo(hitPosition);
     scrollAtTheEdges(hitPosition);
 }
 
-void ListEditing::exchangeWithCarried(int hitPosition)
+void ListEditing::moveCarriedTo(int hitPosition)
 {
-    const int draggedPosition = m_dragged.row() + 1;
-    const QString carried = m_list.Text(draggedPosition);
-    m_list.SetText(draggedPosition, m_list.Text(hitPosition));
-    m_list.SetText(hitPosition, carried);
+    // The carried entry moves to the entry under the pointer and the entries
+    // between close up behind it, so however far the pointer or the scrolling
+    // list jumps between two motions, no other entry leaves its order.
+    m_list.Move(m_dragged.row() + 1, hitPosition);
     m_control.select(hitPosition);
-    m_dragged = QPersistentModelIndex(m_list.index(hitPosition - 1));
 }
 
 void ListEditing::scrollAtTheEdges(int hitPosition)
 {
-    // Screen rows, not rows of the list: the thresholds are fixed on the screen.
-    const int row = m_context.platform.pointer.position().y();
-    if (row < s_scrollUpBelowRow && hitPosition > 1) {
+    // Measured against the list, not the screen, so the edges work wherever the window stands.
+    const int row = m_control.fromScreen(m_context.platform.pointer.position()).y();
+    const int stillFrom = (m_control.entriesHeight() - s_stillBandRows) / 2;
+    if (row < stillFrom && hitPosition > 1) {
         m_control.ensureVisible(hitPosition - 1);
-    } else if (row > s_scrollDownAboveRow && m_list.Count() >= hitPosition + 1) {
+    } else if (row >= stillFrom + s_stillBandRows && m_list.Count() >= hitPosition + 1) {
         m_control.ensureVisible(hitPosition + 1);
     }
 }

@@ -1,6 +1,6 @@
 // Every way the user edits the file list in place: the Delete key and the
 // double-click, "Move Up", "Move Down", "Clear List", and carrying an entry
-// through the list with the mouse. All but the carrying do nothing while the
+// through the list with the mouse, which moves that entry alone. All but the carrying do nothing while the
 // window is busy (its pointer is the hourglass).
 #pragma once
 
@@ -28,10 +28,9 @@ inline constexpr auto s_mouseMoveLocation = "in Weldpage2021/08/31.Form1.ListVie
 inline constexpr auto s_mouseUpLocation = "in Weldpage2021/08/31.Form1.ListView1_MouseUp ";
 inline constexpr auto s_dragIconFile = "/drag.ico";
 
-// Screen rows (GetCursorPos) above and below which an exchange scrolls the
-// neighbouring entry into view.
-inline constexpr int s_scrollUpBelowRow = 305;
-inline constexpr int s_scrollDownAboveRow = 364;
+// The rows around the middle of the list where carrying an entry scrolls
+// nothing; above them the entry above comes into view, below them the one below.
+inline constexpr int s_stillBandRows = 60;
 
 class ListEditing
 {
@@ -63,7 +62,7 @@ private:
     void moveCurrentEntry(const QString &location, Direction direction);
     void startCarrying();
     void carryTo(QPoint point);
-    void exchangeWithCarried(int hitPosition);
+    void moveCarriedTo(int hitPosition);
     void scrollAtTheEdges(int hitPosition);
 
     app::Context &m_context;

@@ -16,8 +16,12 @@ class JoinCommand
 {
 public:
     // outputFolder gives the output folder's text whenever the run reads it;
-    // shaping, when given, shapes what is appended (it must outlive the command).
-    JoinCommand(const app::Context &context, filelist::FileList &list, std::function<QString()> outputFolder, JoinShaping *shaping = nullptr);
+    // shaping, when given, gives each run the shaping of what it appends, or
+    // none (what it gives must last until the run ends).
+    JoinCommand(const app::Context &context,
+        filelist::FileList &list,
+        std::function<QString()> outputFolder,
+        std::function<JoinShaping *()> shaping = {});
 
     JoinRun &run() { return m_run; }
 

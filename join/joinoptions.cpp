@@ -534,6 +534,45 @@ void JoinOptions::Private::forgetRun()
     sheetFolder.reset();
 }
 
+const std::array<JoinOptions::Option, 6> &JoinOptions::options()
+{
+    static const std::array<Option, 6> s_options{{
+        {"rebase-links", &Chosen::rebaseLinks, "Keep Links and Pictures Working",
+            "Rewrite relative URLs (src, href, srcset, poster, data, action, background, CSS url()) so that they point from the output folder to the "
+            "same files."},
+        {"keep-styles", &Chosen::keepStyles, "Keep Each Page's Styles",
+            "Keep each file's style sheets (<style>, and the local files of <link rel=\"stylesheet\">), scoped to that file's content; "
+            "sheets on the web stay links."},
+        {"unique-ids", &Chosen::uniqueIds, "Unique Ids and Links Between Pages",
+            "Give ids used by more than one file a prefix per file (fw2-...), and turn links between the joined files into links inside the page."},
+        {"toc", &Chosen::toc, "Table of Contents", "Put a list of the joined files (titles, else file names) with links to each at the top."},
+        {"page-breaks", &Chosen::pageBreaks, "Page Breaks When Printed", "Start each file on a new page when printed."},
+        {"markers", &Chosen::markers, "Mark Where Each File Begins", "Put a comment naming each file where its content begins."},
+    }};
+    return s_options;
+}
+
+QString JoinOptions::Chosen::toSetting() const
+{
+    QStringList names;
+    for (const Option &option : options()) {
+        if (this->*option.chosen) {
+            names.append(QLatin1String(option.name));
+        }
+    }
+    return names.join(u' ');
+}
+
+JoinOptions::Chosen JoinOptions::Chosen::fromSetting(const QString &setting)
+{
+    const QStringList names = setting.split(u' ', Qt::SkipEmptyParts);
+    Chosen chosen;
+    for (const Option &option : options()) {
+        chosen.*option.chosen = names.contains(QLatin1String(option.name));
+    }
+    return chosen;
+}
+
 QString JoinOptions::pageId(int position)
 {
     return s_pageIdPattern.arg(position);

@@ -1,13 +1,15 @@
-// The headless command's options that keep joined pages working: rebased
-// links, kept and scoped styles, unique ids with links between the joined
-// pages made into links inside the page, a table of contents, print page
-// breaks and a comment where each file begins. The window joins without them.
+// The joining options that keep joined pages working: rebased links, kept
+// and scoped styles, unique ids with links between the joined pages made into
+// links inside the page, a table of contents, print page breaks and a comment
+// where each file begins. The headless command takes them as options, the
+// window from the menu of "Start Joining"; with none chosen a join is plain.
 #pragma once
 
 #include "joinshaping.h"
 
 #include <QString>
 
+#include <array>
 #include <memory>
 
 namespace folioweld::filelist {
@@ -27,7 +29,22 @@ public:
         bool pageBreaks = false; // a print page break before each page but the first
         bool markers = false; // a comment naming each file where its content begins
         bool any() const { return rebaseLinks || keepStyles || uniqueIds || toc || pageBreaks || markers; }
+
+        // As stored in the settings: the names of the chosen options, separated by blanks.
+        QString toSetting() const;
+        // Unknown names are passed over, so a store written by a later version still reads.
+        static Chosen fromSetting(const QString &setting);
     };
+
+    // One option as the headless command, the window and the settings name it.
+    struct Option {
+        const char *name; // the command-line option without "--", and the word in the setting
+        bool Chosen::*chosen;
+        const char *caption; // the entry in the window's menu
+        const char *description; // the help of the command line and of the menu entry
+    };
+    // Every option, in the order the help and the menu list them.
+    static const std::array<Option, 6> &options();
 
     // The id of the element that holds the page at position (1-based).
     static QString pageId(int position);
@@ -49,5 +66,8 @@ private:
     class PageRewriting;
     std::unique_ptr<Private> d;
 };
+
+// The settings key of the options the window joins with.
+inline constexpr auto s_joinOptionsKey = "JoinOptions";
 
 } // namespace folioweld::join

@@ -3,11 +3,13 @@
 #include "app/core/eventloop.h"
 #include "app/core/failure.h"
 #include "app/core/paths.h"
+#include "app/shell/errorbox.h"
 #include "app/shell/mousepointer.h"
 #include "app/shell/trap.h"
 #include "filelist/filelist.h"
 #include "join/engine/webbrowser.h"
 #include "joinshaping.h"
+#include "platform/desktop.h"
 #include "platform/messagebox.h"
 #include "textstorage.h"
 #include "wordsteps.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -97,7 +100,6 @@ JoinRun::JoinRun(const app::Context &context, const Parts &parts)
 JoinOutcome JoinRun::PushButton2_Click()
 {
     app::Trap trap(m_context.errorBox, s_location);
-    filelist::FileList &list = m_parts.list;
     bool wordFlag = false;
     bool resultWritten = false;
     bool resultExists = false; // "Done." only for what the test confirms
@@ -108,8 +110,13 @@ JoinOutcome JoinRun::PushButton2_Click()
     }
     trap.run({
         {100, [&] { return m_isJoining; }, [&] { trap.stop(); }},
-        {102, [&] { m_isJoining = true; }},
-        {104, [&] { return list.Count() == 0; }, [&] { trap.goTo(250); }},
+        {102,
+            [&] {
+                m_isJoining = true;
+                m_context.errorBox.startRun();
+                m_shaping = m_parts.shaping ? m_parts.shaping() : nullptr;
+            }},
+        {104, [&] { return takeTheList() == 0; }, [&] { trap.goTo(250); }},
         {106, [&] { return !app::FolderExists(m_parts.outputFolder()); }, [&] { trap.goTo(248); }},
         {108, [&] { showBusy(); }},
         {110, [&] { outputPath = m_parts.outputFolder() + s_resultFileName; }},
@@ -128,8 +135,8 @@ JoinOutcome JoinRun::PushButton2_Click()
         {242, [&] { resultExists = resultWritten && isRegularFile(outputPath); }},
         {244, [&] { return resultExists; },
             [&] {
-                inform(s_done, JoinOutcome::Done);
-                trap.goTo(252);
+                trap.goTo(252); // a way to the result that fails is reported here, and the run still ends
+                announceDone(outputPath);
             }},
         {246,
             [&] {
@@ -147,15 +154,35 @@ JoinOutcome JoinRun::PushButton2_Click()
     return m_outcome;
 }
 
+int JoinRun::takeTheList()
+{
+    // The run joins the list as it stood at the click: the list stays open to
+    // carrying and adding while the run yields, and those edits are for the next run.
+    m_paths = m_parts.list.paths();
+    return entryCount();
+}
+
+int JoinRun::entryCount() const
+{
+    return static_cast<int>(m_paths.size());
+}
+
+QString JoinRun::entryPath(int position)
+{
+    const QString path = m_paths.at(position - 1);
+    m_context.errorBox.setSubject(path); // the failures from here on are about this file
+    return path;
+}
+
 void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 {
-    const int count = m_parts.list.Count(); // the bound is taken once
+    const int count = entryCount();
     for (int i = 1; i <= count && !wordFlag && !trap.stopped(); ++i) {
         QString path;
         bool marked = false;
         trap.run({
             {120, [&] { app::yieldOnce(); }},
-            {122, [&] { path = m_parts.list.Text(i); }},
+            {122, [&] { path = entryPath(i); }},
             // A file whose check fails is not taken for the word processor's:
             // that would send the whole run through the word processor.
             {124, [&] { return IsWordDocument(path); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
@@ -166,7 +193,7 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 
 void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPath, bool &resultWritten)
 {
-    const int count = m_parts.list.Count();
+    const int count = entryCount();
     for (int i = 1; i <= count && !trap.stopped(); ++i) {
         QString path;
         bool copied = false;
@@ -174,8 +201,8 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
         bool first = true;
         bool last = true;
         trap.run({
-            {134, [&] { path = m_parts.list.Text(i); }},
-            {136, [&] { Q_EMIT progressValueChanged(double(i) / m_parts.list.Count() * 100); }},
+            {134, [&] { path = entryPath(i); }},
+            {136, [&] { Q_EMIT progressValueChanged(double(i) / entryCount() * 100); }},
             {138, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
             {140, [&] { app::yieldOnce(); }},
             {142, [&] { showBusy(); }},
@@ -194,7 +221,7 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
                     m_parts.word.StartWordResult(outputPath);
                     resultWritten = pasted = true;
                 }},
-            {152, [&] { last = i == m_parts.list.Count(); }},
+            {152, [&] { last = i == entryCount(); }},
             {154, [&] { return copied && !first && last; },
                 [&] {
                     m_parts.word.FinishWordResult(outputPath);
@@ -221,7 +248,7 @@ void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath, bool
     trap.run({
         {190,
             [&] {
-                const int count = m_parts.list.Count();
+                const int count = entryCount();
                 for (int i = 1; i <= count && !trap.stopped(); ++i) {
                     appendFile(trap, i);
                 }
@@ -256,8 +283,8 @@ void JoinRun::appendFile(app::Trap &trap, int position)
     QString path;
     bool loaded = false;
     trap.run({
-        {192, [&] { path = m_parts.list.Text(position); }},
-        {194, [&] { Q_EMIT progressValueChanged(double(position) / m_parts.list.Count() * 100); }},
+        {192, [&] { path = entryPath(position); }},
+        {194, [&] { Q_EMIT progressValueChanged(double(position) / entryCount() * 100); }},
         {196, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
         {198, [&] { app::yieldOnce(); }},
         {200, [&] { showBusy(); }},
@@ -288,8 +315,8 @@ void JoinRun::appendFile(app::Trap &trap, int position)
 void JoinRun::appendBody(const QString &path, int position, HtmlDocument &page)
 {
     HtmlDocument &result = m_parts.WebBrowser1.Document();
-    if (m_parts.shaping) {
-        result.body().insertAdjacentHTML(s_beforeEnd, m_parts.shaping->pageMarkup(path, position, m_parts.list.Count(), page));
+    if (m_shaping) {
+        result.body().insertAdjacentHTML(s_beforeEnd, m_shaping->pageMarkup(path, position, entryCount(), page));
         return;
     }
     // body().insertAdjacentHTML("beforeEnd", body().InnerHTML()) in the engine's
@@ -299,8 +326,9 @@ void JoinRun::appendBody(const QString &path, int position, HtmlDocument &page)
 
 QString JoinRun::finishedPage(WebBrowser &result)
 {
+    m_context.errorBox.setSubject(QString()); // what fails from here on is the result's
     QString html = result.Document().documentElement().outerHTML();
-    return m_parts.shaping ? m_parts.shaping->finish(std::move(html)) : html;
+    return m_shaping ? m_shaping->finish(std::move(html)) : html;
 }
 
 bool JoinRun::listHolds(const QString &resultPath) const
@@ -310,9 +338,7 @@ bool JoinRun::listHolds(const QString &resultPath) const
     const QString result = cleanAbsolutePath(resultPath);
     struct stat resultFile = {};
     const bool resultExists = ::stat(QFile::encodeName(resultPath).constData(), &resultFile) == 0;
-    const int count = m_parts.list.Count();
-    for (int i = 1; i <= count; ++i) {
-        const QString entry = m_parts.list.Text(i);
+    for (const QString &entry : m_paths) {
         struct stat entryFile = {};
         if (cleanAbsolutePath(entry) == result
             || (resultExists && ::stat(QFile::encodeName(entry).constData(), &entryFile) == 0 && entryFile.st_dev == resultFile.st_dev
@@ -338,7 +364,21 @@ void JoinRun::showBusy()
 void JoinRun::inform(const QString &text, JoinOutcome outcome)
 {
     m_outcome = outcome;
+    m_context.errorBox.endRun(); // the failures left to the end come before the run's last word
     m_context.platform.messages.inform(text);
+}
+
+void JoinRun::announceDone(const QString &outputPath)
+{
+    m_outcome = JoinOutcome::Done;
+    m_context.errorBox.endRun();
+    const platform::MessageAnswer answer =
+        m_context.platform.messages.show(s_done, QString(), platform::MessageButtons::OkOpenShowInFolder, platform::MessageIcon::None);
+    if (answer == platform::MessageAnswer::Open) {
+        m_context.platform.desktop.openUrl(QUrl::fromLocalFile(outputPath));
+    } else if (answer == platform::MessageAnswer::ShowInFolder) {
+        m_context.platform.desktop.openUrl(QUrl::fromLocalFile(QFileInfo(outputPath).absolutePath()));
+    }
 }
 
 } // namespace folioweld::join

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -47,7 +48,9 @@ public:
         WebBrowser &WebBrowser2; // loads each input file
         TextStorage &storage;
         WordSteps &word;
-        JoinShaping *shaping = nullptr; // none: each body as it stands
+        // Asked once as each run starts: the shaping of that run, or none
+        // (each body as it stands). Empty: never any shaping.
+        std::function<JoinShaping *()> shaping;
     };
 
     JoinRun(const app::Context &context, const Parts &parts);
@@ -65,6 +68,9 @@ Q_SIGNALS:
     void progressTextChanged(const QString &text);
 
 private:
+    int takeTheList();
+    int entryCount() const;
+    QString entryPath(int position);
     void findWordDocument(app::Trap &trap, bool &wordFlag);
     // Both joins set resultWritten once they have saved a result of this run.
     void joinThroughWordProcessor(app::Trap &trap, const QString &outputPath, bool &resultWritten);
@@ -80,9 +86,13 @@ private:
     QString finishedPage(WebBrowser &result);
     void showBusy();
     void inform(const QString &text, JoinOutcome outcome);
+    // "Done.", with the ways to the result: "Open" and "Show in Folder".
+    void announceDone(const QString &outputPath);
 
     app::Context m_context;
     Parts m_parts;
+    QStringList m_paths; // the list as it stood when the run started
+    JoinShaping *m_shaping = nullptr; // of the run under way
     bool m_isJoining = false;
     JoinOutcome m_outcome = JoinOutcome::TurnedAway;
     int m_joinedFiles = 0;

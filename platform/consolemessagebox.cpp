@@ -20,7 +20,7 @@ MessageAnswer ConsoleMessageBox::show(const QString &text, const QString &title,
     const QByteArray bytes = (lines + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream); // all of it, a NUL included
     std::fflush(stream);
-    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }
 
 } // namespace folioweld::platform

@@ -13,7 +13,7 @@ class ConsoleMessageBox final : public MessageBox
 public:
     // Texts that go to standard output; every other box goes to standard error.
     explicit ConsoleMessageBox(QStringList toStandardOutput);
-    // Questions are answered No.
+    // Questions are answered No, and every other box OK.
     MessageAnswer show(const QString &text, const QString &title, MessageButtons buttons, MessageIcon icon) override;
 
 private:

@@ -20,7 +20,7 @@ public:
         MessageIcon icon;
     };
     QList<Shown> shown; // every box, in order
-    QList<MessageAnswer> answers; // consumed by Yes/No boxes; unscripted: No
+    QList<MessageAnswer> answers; // consumed by every box with more than OK; unscripted: No, or Ok where there is no No
     std::function<void()> whileShown; // runs while a box is "open", as a modal loop would
 
     MessageAnswer show(const QString &text, const QString &title, MessageButtons buttons, MessageIcon icon) override
@@ -32,7 +32,10 @@ public:
         if (buttons == MessageButtons::Ok) {
             return MessageAnswer::Ok;
         }
-        return answers.isEmpty() ? MessageAnswer::No : answers.takeFirst();
+        if (!answers.isEmpty()) {
+            return answers.takeFirst();
+        }
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
 
     QStringList texts() const

@@ -7,7 +7,9 @@ namespace folioweld::platform {
 
 enum class MessageButtons {
     Ok,
-    YesNo
+    YesNo,
+    OkOpenShowInFolder, // "Done.": OK, "Open" and "Show in Folder"
+    OkReportRestAtEnd, // an error box: OK and "Report the rest at the end"
 };
 enum class MessageIcon {
     None,
@@ -16,14 +18,18 @@ enum class MessageIcon {
 enum class MessageAnswer {
     Ok,
     Yes,
-    No
+    No,
+    Open,
+    ShowInFolder,
+    ReportRestAtEnd,
 };
 
 class MessageBox
 {
 public:
     virtual ~MessageBox() = default;
-    // Shows the box and returns when the user has closed it. An empty title
+    // Shows the box and returns when the user has closed it, with the button
+    // pressed; closing a box without a No button answers Ok. An empty title
     // means the application title.
     virtual MessageAnswer show(const QString &text, const QString &title, MessageButtons buttons, MessageIcon icon) = 0;
 

@@ -2,6 +2,8 @@
 
 #include "platform/messagebox.h"
 
+#include <utility>
+
 namespace folioweld::app {
 
 QString errorBoxText(const QString &description, const QString &location, int line, const QString &extraLines)
@@ -17,8 +19,41 @@ ErrorBox::ErrorBox(platform::MessageBox &messages)
 
 void ErrorBox::report(const QString &description, const QString &location, int line, const QString &extraLines)
 {
-    m_messages.show(errorBoxText(description, location, line, extraLines), QLatin1String(s_errorBoxTitle), platform::MessageButtons::Ok,
-        platform::MessageIcon::Exclamation);
+    if (m_run && m_run->keepsTheRest) {
+        // Most descriptions name their file already; the others get it in front.
+        const bool named = m_run->subject.isEmpty() || description.contains(m_run->subject);
+        m_run->kept.append(named ? description : m_run->subject + QStringLiteral(": ") + description);
+        return;
+    }
+    const bool offers = m_run && m_run->shown >= s_boxesBeforeTheOffer;
+    const platform::MessageAnswer answer = m_messages.show(errorBoxText(description, location, line, extraLines), QLatin1String(s_errorBoxTitle),
+        offers ? platform::MessageButtons::OkReportRestAtEnd : platform::MessageButtons::Ok, platform::MessageIcon::Exclamation);
+    if (m_run) {
+        ++m_run->shown;
+        m_run->keepsTheRest = offers && answer == platform::MessageAnswer::ReportRestAtEnd;
+    }
+}
+
+void ErrorBox::startRun()
+{
+    m_run.emplace();
+}
+
+void ErrorBox::setSubject(const QString &file)
+{
+    if (m_run) {
+        m_run->subject = file;
+    }
+}
+
+void ErrorBox::endRun()
+{
+    const std::optional<Run> run = std::exchange(m_run, std::nullopt);
+    if (!run || run->kept.isEmpty()) {
+        return;
+    }
+    m_messages.show(QLatin1String(s_gatheredFailuresIntro) + QStringLiteral("\r\n\r\n") + run->kept.join(QStringLiteral("\r\n")),
+        QLatin1String(s_errorBoxTitle), platform::MessageButtons::Ok, platform::MessageIcon::Exclamation);
 }
 
 } // namespace folioweld::app

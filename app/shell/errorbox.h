@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace folioweld::platform {
 class MessageBox;
@@ -16,15 +19,38 @@ inline constexpr auto s_errorBoxTitle = "Application Error";
 // request to e-mail a screenshot; extraLines follow unchanged.
 QString errorBoxText(const QString &description, const QString &location, int line, const QString &extraLines = {});
 
+// The first line of the box that gathers the failures of a run left to its end.
+inline constexpr auto s_gatheredFailuresIntro = "These failures of the run were left to the end:";
+// How many boxes a run shows before each further box offers to report the rest at the end.
+inline constexpr int s_boxesBeforeTheOffer = 3;
+
 class ErrorBox
 {
 public:
     explicit ErrorBox(platform::MessageBox &messages);
-    // Shows the box with the exclamation icon and OK; returns once it is closed.
+    // Shows the box with the exclamation icon and OK; returns once it is
+    // closed. Within a run it may offer, or keep the failure for the end.
     void report(const QString &description, const QString &location, int line, const QString &extraLines = {});
 
+    // A run over many files begins: after its third box every box also offers
+    // "Report the rest at the end", and once the user takes that, the run's
+    // later failures are kept, not shown.
+    void startRun();
+    // The file that the run's failures are about from now on; empty for none.
+    void setSubject(const QString &file);
+    // Shows the kept failures in one box, each file with its reason, and ends the run.
+    void endRun();
+
 private:
+    struct Run {
+        int shown = 0;
+        bool keepsTheRest = false;
+        QString subject;
+        QStringList kept;
+    };
+
     platform::MessageBox &m_messages;
+    std::optional<Run> m_run;
 };
 
 } // namespace folioweld::app

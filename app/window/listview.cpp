@@ -104,6 +104,16 @@ int ListView::hitTest(QPoint point) const
     return entry.isValid() ? entry.row() + 1 : 0;
 }
 
+QPoint ListView::fromScreen(QPoint screenPoint) const
+{
+    return viewport()->mapFromGlobal(screenPoint);
+}
+
+int ListView::entriesHeight() const
+{
+    return viewport()->height();
+}
+
 void ListView::showPointerPicture(const QString &pictureFile)
 {
     m_pointer = MousePointer::Custom;

@@ -29,6 +29,8 @@ public:
     void ensureVisible(int position) override;
     void takeFocus() override;
     int hitTest(QPoint point) const override;
+    QPoint fromScreen(QPoint screenPoint) const override;
+    int entriesHeight() const override;
     void showPointerPicture(const QString &pictureFile) override;
     void setListPointer(int value) override;
     // 0 default, 1 arrow, 99 the drag picture.

@@ -10,14 +10,17 @@
 #include "filelist/samples.h"
 #include "folderbox.h"
 #include "join/joincommand.h"
+#include "join/joinoptions.h"
 #include "join/outputfolder.h"
 #include "layout.h"
+#include "joinoptionsmenu.h"
 #include "listview.h"
 #include "picturebutton.h"
 #include "platform/desktop.h"
 #include "platform/messagebox.h"
 #include "platform/randomdraw.h"
 #include "pointerpicture.h"
+#include "splitbutton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +45,10 @@ const QString s_helpText = QStringLiteral("This software is intended to join fil
                                           "This software cannot join complex HTML files containing JavaScript for example.");
 const QString s_listHint =
     QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.");
+const QString s_startJoiningHint = QStringLiteral(
+    "Joins the listed files, in order, into joined.html in the output folder. The arrow at the right end (or Alt+Down) "
+    "opens the joining options: each page's styles, working links and pictures, unique ids, a table of contents, page breaks "
+    "and file markers.");
 const QString s_columnHeader = QStringLiteral("HTML File(s)");
 const QString s_idleProgressText = QStringLiteral("Progress Bar");
 const QString s_skinFile = QStringLiteral("/x/o.cjs");
@@ -131,7 +138,7 @@ void MainWindow::createControls()
 
     m_addFiles = createButton("PushButton1", QStringLiteral("Add HTM/HTML File(s)"), twipsRect(120, 3250, 3840, 405));
     m_addFolder = createButton("PushButton3", QStringLiteral("Add All HTML File(s) In Folder"), twipsRect(4080, 3250, 3840, 405));
-    m_startJoining = createButton("PushButton2", QStringLiteral("Start Joining"), twipsRect(120, 5140, 7800, 405));
+    m_startJoining = createStartJoining();
     m_clearList = createButton("PushButton7", QStringLiteral("Clear List"), twipsRect(120, 3760, 3840, 405));
     m_loadSamples = createButton("PushButton8", QStringLiteral("Load Sample/Example Files"), twipsRect(4080, 3760, 3840, 405));
 
@@ -151,11 +158,25 @@ void MainWindow::createControls()
 
 QPushButton *MainWindow::createButton(const char *name, const QString &caption, const QRect &place)
 {
-    auto *button = new QPushButton(caption, this);
+    return placeButton(new QPushButton(caption, this), name, place);
+}
+
+QPushButton *MainWindow::placeButton(QPushButton *button, const char *name, const QRect &place)
+{
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setFont(arialBold(11.25));
     return button;
+}
+
+QPushButton *MainWindow::createStartJoining()
+{
+    // The joining options hang under the button's arrow, so the layout stays as designed.
+    auto *button = new SplitButton(QStringLiteral("Start Joining"), this);
+    m_joinOptions = new JoinOptionsMenu(m_context, button);
+    button->setArrowMenu(m_joinOptions);
+    button->setToolTip(s_startJoiningHint);
+    return placeButton(button, "PushButton2", twipsRect(120, 5140, 7800, 405));
 }
 
 void MainWindow::arrangeTabOrder()
@@ -176,7 +197,8 @@ void MainWindow::createCommands()
     m_addFolderCommand = std::make_unique<filelist::AddFolderCommand>(m_context, m_fileList);
     m_droppedFiles = std::make_unique<filelist::DroppedFiles>(m_context, m_fileList);
     m_samples = std::make_unique<filelist::Samples>(m_context, m_fileList);
-    m_join = std::make_unique<join::JoinCommand>(m_context, m_fileList, [this] { return m_outputFolderCommand->text(); });
+    m_join = std::make_unique<join::JoinCommand>(
+        m_context, m_fileList, [this] { return m_outputFolderCommand->text(); }, [this] { return shapingForThisRun(); });
 }
 
 void MainWindow::connectCommands()
@@ -219,6 +241,14 @@ void MainWindow::connectJoin()
     connect(m_startJoining, &QPushButton::clicked, this, [run] { run->PushButton2_Click(); });
     connect(run, &join::JoinRun::progressValueChanged, m_progressBar, [this](double percent) { m_progressBar->setValue(qRound(percent)); });
     connect(run, &join::JoinRun::progressTextChanged, m_progressBar, &QProgressBar::setFormat);
+}
+
+join::JoinShaping *MainWindow::shapingForThisRun()
+{
+    // Asked only as a run starts, so the shaping of the run before has done its work.
+    const join::JoinOptions::Chosen chosen = m_joinOptions->chosen();
+    m_joinShaping = chosen.any() ? std::make_unique<join::JoinOptions>(chosen, m_outputFolderCommand->text()) : nullptr;
+    return m_joinShaping.get();
 }
 
 void MainWindow::trackHover()

@@ -30,11 +30,13 @@ class Samples;
 
 namespace folioweld::join {
 class JoinCommand;
+class JoinShaping;
 class OutputFolder;
 } // namespace folioweld::join
 
 namespace folioweld::app {
 
+class JoinOptionsMenu;
 class LineEditFolderBox;
 class ListView;
 
@@ -64,6 +66,8 @@ protected:
 private:
     void createControls();
     QPushButton *createButton(const char *name, const QString &caption, const QRect &place);
+    QPushButton *placeButton(QPushButton *button, const char *name, const QRect &place);
+    QPushButton *createStartJoining();
     void arrangeTabOrder();
     void createCommands();
     void connectCommands();
@@ -71,6 +75,7 @@ private:
     void connectOutputFolder();
     void connectJoin();
     void trackHover();
+    join::JoinShaping *shapingForThisRun();
 
     void Form_Load();
     bool skinFileFound() const;
@@ -107,6 +112,7 @@ private:
     QLineEdit *m_outputFolder = nullptr;
     QPushButton *m_browse = nullptr;
     QPushButton *m_help = nullptr;
+    JoinOptionsMenu *m_joinOptions = nullptr;
 
     std::unique_ptr<filelist::ListEditing> m_listEditing;
     std::unique_ptr<filelist::AddFilesCommand> m_addFilesCommand;
@@ -115,6 +121,7 @@ private:
     std::unique_ptr<filelist::AddFolderCommand> m_addFolderCommand;
     std::unique_ptr<filelist::DroppedFiles> m_droppedFiles;
     std::unique_ptr<filelist::Samples> m_samples;
+    std::unique_ptr<join::JoinShaping> m_joinShaping; // of the run under way, or the last one
     std::unique_ptr<join::JoinCommand> m_join;
 };
 

@@ -62,7 +62,8 @@ TEST_F(FileList, PositionsOutsideTheListFailAndChangeNothing)
         {"Remove Count + 1", [&] { list.Remove(4); }},
         {"Text of 0", [&] { list.Text(0); }},
         {"Text of Count + 1", [&] { list.Text(4); }},
-        {"SetText of Count + 1", [&] { list.SetText(4, QStringLiteral("x")); }},
+        {"Move from Count + 1", [&] { list.Move(4, 1); }},
+        {"Move to 0", [&] { list.Move(1, 0); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,12 +93,18 @@ TEST_F(FileList, FileListContainsComparesExactly)
 }
 
 // The carried entry of a drag is held by such an index: it must follow its
-// entry through insertions and be lost when the entry leaves the list.
+// entry through insertions and moves and be lost when the entry leaves the list.
 TEST_F(FileList, EntryReferenceFollowsItsEntryUntilItIsRemoved)
 {
     QPersistentModelIndex entry(list.index(1)); // "b"
     list.Add(1, QStringLiteral("new"));
     EXPECT_EQ(list.Text(entry.row() + 1), QStringLiteral("b"));
+    list.Move(entry.row() + 1, 1);
+    EXPECT_EQ(texts(list), words("b new a c"));
+    EXPECT_EQ(entry.row(), 0);
+    list.Move(1, 4);
+    EXPECT_EQ(texts(list), words("new a c b"));
+    EXPECT_EQ(entry.row(), 3);
     list.Remove(entry.row() + 1);
     EXPECT_FALSE(entry.isValid());
 

@@ -78,7 +78,7 @@ protected:
             options.emplace(*chosen, outputFolder, list);
         }
         join::JoinCommand command(
-            context, list, [&] { return outputFolder; }, options ? &*options : nullptr);
+            context, list, [&] { return outputFolder; }, [&] { return options ? &*options : nullptr; });
         EXPECT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
         QFile file(root.filePath(QStringLiteral("out/joined.html")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -125,7 +125,7 @@ TEST_F(JoinOptionsTest, RebasingIntoTheInputFolderKeepsTheLinksAsWritten)
     const QString outputFolder = root.filePath(QStringLiteral("images"));
     join::JoinOptions options(Chosen{.rebaseLinks = true}, outputFolder, list);
     join::JoinCommand command(
-        context, list, [&] { return outputFolder; }, &options);
+        context, list, [&] { return outputFolder; }, [&] { return &options; });
     ASSERT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
     QFile file(root.filePath(QStringLiteral("images/joined.html")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

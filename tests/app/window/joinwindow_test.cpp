@@ -1,10 +1,12 @@
 // "Start Joining", "Add All HTML File(s) In Folder", "Load Sample/Example Files"
 // and drops, driven through the real Form1.
 #include "../../testfiles.h"
+#include "app/window/splitbutton.h"
 #include "form1fixture.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QUrl>
@@ -87,6 +89,155 @@ TEST_F(Form1Commands, StartJoiningTurnsAwayASecondClickAndKeepsListEditsAwayWhil
     EXPECT_EQ(fakes.messages.texts(), QStringList({QStringLiteral("Done.")}));
     EXPECT_EQ(window->fileList().Count(), 2);
     EXPECT_EQ(joined(), QByteArray("<html><head></head><body><p>a</p><p>b</p></body></html>"));
+}
+
+// Carrying entries and adding files stay open while a run yields; the run
+// joins the list as it stood at the click, each file once.
+TEST_F(Form1Commands, EditsDuringARunChangeTheListButNotTheRun)
+{
+    fill({write(QStringLiteral("a.html"), "<p>a</p>"), write(QStringLiteral("b.html"), "<p>b</p>"), write(QStringLiteral("c.html"), "<p>c</p>")});
+    const QString late = write(QStringLiteral("late.html"), "<p>late</p>");
+    bool edited = false;
+    QObject::connect(progressBar(), &QProgressBar::valueChanged, [&] {
+        if (edited) {
+            return;
+        }
+        edited = true;
+        QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, pointOn(1));
+        QTest::mouseMove(list()->viewport(), pointOn(3));
+        QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, pointOn(3));
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(late)});
+        ASSERT_TRUE(dropOnList(files));
+    });
+    click("PushButton2");
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(joined(), QByteArray("<html><head></head><body><p>a</p><p>b</p><p>c</p></body></html>"));
+    EXPECT_EQ(fakes.messages.texts(), QStringList({QStringLiteral("Done.")}));
+    EXPECT_EQ(entries(),
+        QStringList({input.filePath(QStringLiteral("b.html")), input.filePath(QStringLiteral("c.html")), input.filePath(QStringLiteral("a.html")), late}));
+}
+
+TEST_F(Form1Commands, DoneBoxLeadsToTheResultOrItsFolder)
+{
+    fill({write(QStringLiteral("a.html"), "<p>a</p>")});
+    const QUrl result = QUrl::fromLocalFile(output.filePath(QStringLiteral("joined.html")));
+    const QUrl folder = QUrl::fromLocalFile(output.path());
+    const struct {
+        const char *name;
+        platform::MessageAnswer answer;
+        QList<QUrl> opened;
+    } cases[] = {
+        {"OK", platform::MessageAnswer::Ok, {}},
+        {"Open", platform::MessageAnswer::Open, {result}},
+        {"Show in Folder", platform::MessageAnswer::ShowInFolder, {folder}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.messages.shown.clear();
+        fakes.desktop.opened.clear();
+        fakes.messages.answers = {c.answer};
+        click("PushButton2");
+        ASSERT_EQ(fakes.messages.shown.size(), 1);
+        EXPECT_EQ(fakes.messages.shown[0].text, QStringLiteral("Done."));
+        EXPECT_EQ(fakes.messages.shown[0].buttons, platform::MessageButtons::OkOpenShowInFolder);
+        EXPECT_EQ(fakes.desktop.opened, c.opened);
+    }
+
+    // A browser that cannot be started is reported; the run said "Done." and stays done.
+    fakes.messages.shown.clear();
+    fakes.desktop.openFails = true;
+    fakes.messages.answers = {platform::MessageAnswer::Open};
+    click("PushButton2");
+    ASSERT_EQ(fakes.messages.shown.size(), 2) << fakes.messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(fakes.messages.shown[1].text.contains(QStringLiteral("PushButton2_Click at line 244")));
+}
+
+// Three boxes as ever; from the fourth on the user may leave the rest of the
+// run's failures to one box at its end, each file with its reason.
+TEST_F(Form1Commands, FailuresAfterTheThirdCanBeReportedTogetherAtTheEnd)
+{
+    QStringList missing;
+    for (int i = 1; i <= 6; ++i) {
+        missing.append(input.filePath(QStringLiteral("missing-%1.html").arg(i)));
+    }
+    fill(missing);
+    fill({write(QStringLiteral("good.html"), "<p>good</p>")});
+    fakes.messages.answers = {platform::MessageAnswer::ReportRestAtEnd};
+    click("PushButton2");
+
+    const QList<platform::FakeMessageBox::Shown> &shown = fakes.messages.shown;
+    ASSERT_EQ(shown.size(), 6) << fakes.messages.texts().join(u'|').toStdString();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].title, QStringLiteral("Application Error"));
+        EXPECT_TRUE(shown[i].text.contains(missing[i]));
+        EXPECT_EQ(shown[i].buttons, i < 3 ? platform::MessageButtons::Ok : platform::MessageButtons::OkReportRestAtEnd);
+    }
+    const QStringList gathered = shown[4].text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(gathered.first(), QStringLiteral("These failures of the run were left to the end:"));
+    EXPECT_EQ(gathered.size(), 4) << shown[4].text.toStdString();
+    EXPECT_TRUE(gathered.value(2).contains(missing[4])) << shown[4].text.toStdString();
+    EXPECT_TRUE(gathered.value(3).contains(missing[5])) << shown[4].text.toStdString();
+    EXPECT_EQ(shown[4].icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(shown[5].text, QStringLiteral("Done."));
+    EXPECT_TRUE(joined().contains("<p>good</p>"));
+
+    // The next run starts counting again, and a run that is not asked keeps showing each box.
+    fakes.messages.shown.clear();
+    click("PushButton2");
+    ASSERT_EQ(shown.size(), 7);
+    EXPECT_EQ(shown[2].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(shown[5].buttons, platform::MessageButtons::OkReportRestAtEnd);
+    EXPECT_EQ(shown[6].text, QStringLiteral("Done."));
+}
+
+TEST_F(Form1Commands, JoinOptionsFromTheButtonsMenuReachTheJoinAndOutliveARestart)
+{
+    fill({write(QStringLiteral("a.html"), "<html><head><style>p { color: red }</style></head><body><p>a</p></body></html>"),
+        write(QStringLiteral("b.html"), "<p>b</p>")});
+    click("PushButton2");
+    const QByteArray plain = joined();
+    ASSERT_EQ(plain, QByteArray("<html><head></head><body><p>a</p><p>b</p></body></html>"));
+
+    // The arrow opens the menu and joins nothing; so does Alt+Down.
+    auto *startJoining = control<app::SplitButton>("PushButton2");
+    fakes.messages.shown.clear();
+    QTest::mouseClick(startJoining, Qt::LeftButton, {}, startJoining->arrowRect().center());
+    auto *menu = window->findChild<QMenu *>(QStringLiteral("joinOptions"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(fakes.messages.shown.isEmpty());
+    menu->hide();
+    startJoining->setFocus();
+    QTest::keyClick(startJoining, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->actions().size(), 6);
+    menu->findChild<QAction *>(QStringLiteral("keep-styles"))->trigger();
+    menu->findChild<QAction *>(QStringLiteral("markers"))->trigger();
+    menu->hide();
+    EXPECT_EQ(setting("JoinOptions"), QStringLiteral("keep-styles markers"));
+
+    click("PushButton2");
+    const QByteArray shaped = joined();
+    for (const char *piece : {"<!-- folioweld file 1 of 2: ", "<style>#folioweld-page-1 p { color: red }</style>", "id=\"folioweld-page-2\""}) {
+        EXPECT_TRUE(shaped.contains(piece)) << piece << "\n" << shaped.toStdString();
+    }
+
+    restart();
+    menu = window->findChild<QMenu *>(QStringLiteral("joinOptions"));
+    EXPECT_TRUE(menu->findChild<QAction *>(QStringLiteral("keep-styles"))->isChecked());
+    EXPECT_FALSE(menu->findChild<QAction *>(QStringLiteral("toc"))->isChecked());
+    fill({input.filePath(QStringLiteral("a.html")), input.filePath(QStringLiteral("b.html"))});
+    click("PushButton2");
+    EXPECT_EQ(joined(), shaped);
+
+    // All off again is the plain join, byte for byte.
+    menu->findChild<QAction *>(QStringLiteral("keep-styles"))->trigger();
+    menu->findChild<QAction *>(QStringLiteral("markers"))->trigger();
+    EXPECT_EQ(setting("JoinOptions"), QString());
+    click("PushButton2");
+    EXPECT_EQ(joined(), plain);
 }
 
 TEST_F(Form1Commands, EmptyListOrMissingFolderEndsTheRunEarly)

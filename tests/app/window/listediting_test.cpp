@@ -118,7 +118,7 @@ TEST_F(ListEditing, BusyWindowKeepsItsEntriesButStillCarriesThem)
     EXPECT_EQ(entries(), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
 
     carry(1, 3);
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("d")}));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("d")}));
     EXPECT_EQ(window->mousePointer(), 11); // motion over the list keeps the hourglass
 
     window->setMousePointer(0);
@@ -181,7 +181,7 @@ TEST_F(ListEditing, MovedEntryIsScrolledIntoView)
     EXPECT_TRUE(visible(1));
 }
 
-TEST_F(ListEditing, CarryingFromEntryOneStraightToFourExchangesOnlyThoseTwo)
+TEST_F(ListEditing, CarryingFromEntryOneStraightToFourMovesItThere)
 {
     putResource(QStringLiteral("drag.ico"));
     fill({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")});
@@ -191,13 +191,13 @@ TEST_F(ListEditing, CarryingFromEntryOneStraightToFourExchangesOnlyThoseTwo)
     QTest::mousePress(viewport(), Qt::LeftButton, {}, pointOn(1));
     EXPECT_EQ(list()->listPointer(), 99);
     EXPECT_EQ(viewport()->cursor().shape(), Qt::BitmapCursor);
-    QTest::mouseMove(viewport(), pointOn(4));
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e")}));
+    QTest::mouseMove(viewport(), pointOn(4)); // the entries passed over close up in their order
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("e")}));
     EXPECT_EQ(list()->currentPosition(), 4);
     EXPECT_EQ(window->mousePointer(), 0);
 
     QTest::mouseMove(viewport(), pointOn(5)); // the carried entry goes on from its new place
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("a")}));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("a")}));
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointOn(5));
     EXPECT_EQ(list()->listPointer(), 1);
     EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
@@ -207,7 +207,7 @@ TEST_F(ListEditing, CarryingFromEntryOneStraightToFourExchangesOnlyThoseTwo)
     expectNoBox();
 }
 
-TEST_F(ListEditing, CarryingOverAnEqualTextExchangesNothing)
+TEST_F(ListEditing, CarryingOverAnEqualTextMovesNothing)
 {
     fill({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")});
     QTest::mousePress(viewport(), Qt::LeftButton, {}, pointOn(1));
@@ -216,7 +216,7 @@ TEST_F(ListEditing, CarryingOverAnEqualTextExchangesNothing)
     // Still the first entry is carried.
     QTest::mouseMove(viewport(), pointOn(4));
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointOn(4));
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("a")}));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("a")}));
 }
 
 TEST_F(ListEditing, CarriedEntryRemovedMidwayCarriesNothing)
@@ -246,35 +246,39 @@ TEST_F(ListEditing, DragPictureIsLoadedAtEveryClick)
     EXPECT_FALSE(viewport()->testAttribute(Qt::WA_SetCursor));
     QTest::mouseMove(viewport(), pointOn(3));
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointOn(3));
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}));
     expectNoBox();
 }
 
-TEST_F(ListEditing, ExchangeScrollsTheNeighbourIntoViewOnlyOutsideScreenRows305To364)
+TEST_F(ListEditing, CarryingScrollsAtTheListsEdgesWhereverTheWindowStands)
 {
     fillNumbered(40);
+    const int stillFrom = (viewport()->height() - 60) / 2; // 60 rows around the middle scroll nothing
     const struct {
-        int screenRow;
-        int atTheTop; // scroll steps after an exchange with the top row
-        int atTheBottom; // and with the last fully visible row
-    } cases[] = {{304, -1, 0}, {305, 0, 0}, {364, 0, 0}, {365, 0, 1}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.screenRow);
-        fakes.pointer.at = QPoint(900, c.screenRow); // the screen row matters, not the list's own
-        QScrollBar *scroll = list()->verticalScrollBar();
+        int listRow; // of the pointer, in the list's own coordinates
+        int atTheTop; // scroll steps after a move to the top row
+        int atTheBottom; // and to the last fully visible row
+    } cases[] = {{2, -1, 0}, {stillFrom - 1, -1, 0}, {stillFrom, 0, 0}, {stillFrom + 59, 0, 0}, {stillFrom + 60, 0, 1}, {viewport()->height() - 2, 0, 1}};
+    for (const QPoint windowAt : {QPoint(0, 0), QPoint(300, 40), QPoint(20, 520), QPoint(-200, 900)}) {
+        window->move(windowAt);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("window at %1,%2, list row %3").arg(windowAt.x()).arg(windowAt.y()).arg(c.listRow).toStdString());
+            fakes.pointer.at = viewport()->mapToGlobal(QPoint(5, c.listRow));
+            QScrollBar *scroll = list()->verticalScrollBar();
 
-        scroll->setValue(10);
-        const int top = topPosition();
-        carry(top + 2, top);
-        EXPECT_EQ(scroll->value(), 10 + c.atTheTop);
+            scroll->setValue(10);
+            const int top = topPosition();
+            carry(top + 2, top);
+            EXPECT_EQ(scroll->value(), 10 + c.atTheTop);
 
-        scroll->setValue(10);
-        const int bottom = lastFullyVisiblePosition();
-        carry(bottom - 2, bottom);
-        EXPECT_EQ(scroll->value(), 10 + c.atTheBottom);
+            scroll->setValue(10);
+            const int bottom = lastFullyVisiblePosition();
+            carry(bottom - 2, bottom);
+            EXPECT_EQ(scroll->value(), 10 + c.atTheBottom);
+        }
     }
-    // Above row 305 with the first entry hit there is nothing above to show.
-    fakes.pointer.at = QPoint(0, 304);
+    // At the top edge with the first entry hit there is nothing above to show.
+    fakes.pointer.at = viewport()->mapToGlobal(QPoint(5, 2));
     list()->verticalScrollBar()->setValue(0);
     carry(3, 1);
     EXPECT_EQ(entries().first(), QStringLiteral("/srv/pages/page-03.htm"));
@@ -290,4 +294,40 @@ TEST_F(ListEditing, LongListShowsEveryEntryAppendedWhileTheEventLoopRuns)
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->verticalScrollBar()->maximum() > 550; }));
     list()->scrollToBottom();
     EXPECT_EQ(list()->hitTest(QPoint(5, viewport()->height() - 12)), 600);
+}
+
+// A list that scrolls under the held pointer brings a new entry under it
+// without any motion of the user's: the carried entry must step on, and no
+// other entry may leave its order, however far the list scrolls.
+TEST_F(ListEditing, CarryingToTheBottomEdgeOfALongListMovesOnlyTheCarriedEntry)
+{
+    fillNumbered(1500);
+    const QStringList before = entries();
+    const auto moveTo = [&](QPoint point) {
+        fakes.pointer.at = viewport()->mapToGlobal(point);
+        QTest::mouseMove(viewport(), point);
+    };
+    const int x = pointOn(1).x();
+    const int edge = viewport()->height() - 2; // on the last row, which shows only in part
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, pointOn(1));
+    for (int y = pointOn(1).y(); y < edge; y += 3) {
+        moveTo(QPoint(x, y));
+    }
+    for (int shake = 0; shake < 300; ++shake) { // held at the edge, the hand shaking a little
+        moveTo(QPoint(x + shake % 3, edge));
+    }
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(x, edge));
+
+    QStringList after = entries();
+    const qsizetype carriedTo = after.indexOf(before.first());
+    EXPECT_GT(carriedTo, 100); // the list did scroll
+    after.removeAt(carriedTo);
+    QStringList misplaced;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (after[i] != before[i + 1]) {
+            misplaced.append(QStringLiteral("%1: %2").arg(i + 2).arg(after[i]));
+        }
+    }
+    EXPECT_TRUE(misplaced.isEmpty()) << misplaced.size() << " entries out of order, first: " << misplaced.mid(0, 4).join(u", ").toStdString();
+    expectNoBox();
 }
