@@ -12,8 +12,8 @@
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
 #include "join/outputfolder.h"
-#include "layout.h"
 #include "joinoptionsmenu.h"
+#include "layout.h"
 #include "listview.h"
 #include "picturebutton.h"
 #include "platform/desktop.h"
@@ -45,10 +45,10 @@ const QString s_helpText = QStringLiteral("This software is intended to join fil
                                           "This software cannot join complex HTML files containing JavaScript for example.");
 const QString s_listHint =
     QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.");
-const QString s_startJoiningHint = QStringLiteral(
-    "Joins the listed files, in order, into joined.html in the output folder. The arrow at the right end (or Alt+Down) "
-    "opens the joining options: each page's styles, working links and pictures, unique ids, a table of contents, page breaks "
-    "and file markers.");
+const QString s_startJoiningHint =
+    QStringLiteral("Joins the listed files, in order, into joined.html in the output folder. The arrow at the right end (or Alt+Down) "
+                   "opens the joining options: each page's styles, working links and pictures, unique ids, a table of contents, page breaks "
+                   "and file markers.");
 const QString s_columnHeader = QStringLiteral("HTML File(s)");
 const QString s_idleProgressText = QStringLiteral("Progress Bar");
 const QString s_skinFile = QStringLiteral("/x/o.cjs");
@@ -247,7 +247,7 @@ join::JoinShaping *MainWindow::shapingForThisRun()
 {
     // Asked only as a run starts, so the shaping of the run before has done its work.
     const join::JoinOptions::Chosen chosen = m_joinOptions->chosen();
-    m_joinShaping = chosen.any() ? std::make_unique<join::JoinOptions>(chosen, m_outputFolderCommand->text()) : nullptr;
+    m_joinShaping = chosen.any() ? std::make_unique<join::JoinOptions>(chosen, m_outputFolderCommand->text(), m_fileList) : nullptr;
     return m_joinShaping.get();
 }
 
