@@ -88,9 +88,8 @@ struct HtmlTagFlags {
         set({Address, Applet, Area, Article, Aside, Base, Basefont, Bgsound, Blockquote, Body, Br, Button, Caption, Center, Col, Colgroup, Dd, Details, Dir,
                 Div, Dl, Dt, Embed, Fieldset, Figcaption, Figure, Footer, Form, Frame, Frameset, H1, H2, H3, H4, H5, H6, Head, Header, Hgroup, Hr, Html, Iframe,
                 Img, Input, Keygen, Li, Link, Listing, Main, Marquee, Menu, Meta, Nav, Noembed, Noframes, Noscript, Object, Ol, P, Param, Plaintext, Pre,
-                Script, Search, Section, Select, Source, Style, Summary, Table, Tbody, Td, Template, Textarea, Tfoot, Th, Thead, Title, Tr, Track, Ul, Wbr,
-                Xmp},
-            Special);
+                Script, Section, Select, Source, Style, Summary, Table, Tbody, Td, Template, Textarea, Tfoot, Th, Thead, Title, Tr, Track, Ul, Wbr, Xmp},
+            Special); // without <search>, as Chromium: it closes a <p> but is no furthest block for </a>
         // Chromium ends scopes at a <select> too, so markup inside a select stays inside it.
         set({Applet, Caption, Html, Table, Td, Th, Marquee, Object, Select, Template}, DefaultScopeBoundary);
         set({Html, Table, Template}, TableScopeBoundary);
