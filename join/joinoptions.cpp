@@ -157,7 +157,7 @@ struct JoinOptions::Private {
     Private(const Chosen &chosen, const QString &outputFolder, const filelist::FileList &inputs)
         : chosen(chosen)
         , outputFolder(outputFolder)
-        , inputs(inputs)
+        , inputs(inputs.paths())
         , rebase(outputFolder)
     {
     }
@@ -185,7 +185,8 @@ struct JoinOptions::Private {
 
     Chosen chosen;
     QString outputFolder;
-    const filelist::FileList &inputs;
+    // The list as it stood when the run started: edits made while it runs are for the next run.
+    QStringList inputs;
     UrlRebase rebase;
     HtmlRewriter rewriter;
     std::vector<Placeholder> placeholders;
@@ -513,11 +514,7 @@ void JoinOptions::Private::appendExpanded(QString &out, QStringView text) const
 const StyleSheetFolder &JoinOptions::Private::styleSheetFolder()
 {
     if (!sheetFolder) {
-        QStringList paths;
-        for (int position = 1; position <= inputs.Count(); ++position) {
-            paths.append(inputs.Text(position));
-        }
-        sheetFolder.emplace(paths);
+        sheetFolder.emplace(inputs);
     }
     return *sheetFolder;
 }

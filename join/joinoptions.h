@@ -53,7 +53,8 @@ public:
     static QString markerComment(const QString &path, int position, int count);
 
     // outputFolder: the folder the result is written to; inputs: the list that
-    // is joined, whose common folder is the only place kept styles are read from.
+    // is joined, as it stands now (later edits are for the next run), whose
+    // common folder is the only place kept styles are read from.
     JoinOptions(const Chosen &chosen, const QString &outputFolder, const filelist::FileList &inputs);
     ~JoinOptions() override;
 

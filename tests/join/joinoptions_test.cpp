@@ -80,6 +80,11 @@ protected:
         join::JoinCommand command(
             context, list, [&] { return outputFolder; }, [&] { return options ? &*options : nullptr; });
         EXPECT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
+        return result();
+    }
+
+    QString result() const
+    {
         QFile file(root.filePath(QStringLiteral("out/joined.html")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -277,6 +282,24 @@ TEST_F(JoinOptionsTest, KeptStylesReadOnlyCssFilesInsideTheInputsFolder)
         u"<html><head><link rel=\"stylesheet\" href=\"../secret/key.css\"><link rel=\"stylesheet\" href=\"../site/notes.txt\">"
         "<link rel=\"stylesheet\" href=\"../site/a/leak.css\"><link rel=\"stylesheet\" href=\"file:///proc/self/environ\">"
         "<link rel=\"stylesheet\" href=\"../site/a/pipe.css\"><style>@import \"../secret/key.css\";\n#folioweld-page-1 .own { }</style>"_qs);
+}
+
+TEST_F(JoinOptionsTest, KeptStylesKeepTheFolderOfTheListAsTheRunStarted)
+{
+    write("secret/key.css", ".secret-css { }");
+    write("site/page.html", "<link rel=\"stylesheet\" href=\"../secret/key.css\"><p>a</p>");
+    filelist::FileList window; // the window's list, which stays open to edits while a run goes on
+    window.Add(root.filePath(QStringLiteral("site/page.html")));
+    const QString outputFolder = root.filePath(QStringLiteral("out/"));
+    join::JoinOptions options(Chosen{.keepStyles = true}, outputFolder, window);
+    filelist::FileList taken; // the list as the run took it
+    taken.Add(window.Text(1));
+    window.Add(root.filePath(QStringLiteral("secret/added-meanwhile.html")));
+
+    join::JoinCommand command(
+        context, taken, [&] { return outputFolder; }, [&] { return &options; });
+    EXPECT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
+    EXPECT_FALSE(result().contains(u".secret-css"_qs)) << result().toStdString();
 }
 
 TEST_F(JoinOptionsTest, LinkedSheetsCannotEndTheirStyleElement)
