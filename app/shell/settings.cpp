@@ -29,9 +29,12 @@ QString Settings::GetSetting(const QString &key, const QString &defaultValue) co
         return *unsaved;
     }
     // A store of its own for each call, because its status is that of the
-    // file as this call found it.
+    // file as this call found it. Only a damaged file is passed over: one that
+    // cannot be written still answers what it holds (QSettings reports the
+    // write it could not make to every later store of that file), and one that
+    // cannot be read holds nothing.
     const QSettings store(m_file, QSettings::IniFormat);
-    if (store.status() != QSettings::NoError) {
+    if (store.status() == QSettings::FormatError) {
         return defaultValue; // a damaged file is as good as an empty one
     }
     const QVariant value = store.value(keyInSection(key));
