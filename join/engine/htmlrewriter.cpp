@@ -156,6 +156,12 @@ bool isAlternateStyleSheet(myhtml_tree_node_t *element)
     return splitOnAsciiWhitespace(valueOf(attributeOf(element, "rel"))).contains(QStringLiteral("alternate"), Qt::CaseInsensitive);
 }
 
+bool isAutofocus(myhtml_tree_attr_t *attribute)
+{
+    const myhtml_namespace_t space = myhtml_attribute_namespace(attribute);
+    return (space == MyHTML_NAMESPACE_HTML || space == MyHTML_NAMESPACE_UNDEF) && keyOf(attribute) == "autofocus";
+}
+
 std::optional<AttributeRole> roleOf(myhtml_tree_node_t *element, myhtml_tree_attr_t *attribute)
 {
     const string_view key = keyOf(attribute);
@@ -251,7 +257,13 @@ QString HtmlRewriter::Private::serialized(myhtml_tree_node_t *node, bool withNod
 
 void HtmlRewriter::Private::rewriteAttributes(myhtml_tree_node_t *element, HtmlRewriting &rewriting) const
 {
-    for (myhtml_tree_attr_t *attribute = myhtml_node_attribute_first(element); attribute; attribute = myhtml_attribute_next(attribute)) {
+    myhtml_tree_attr_t *next = nullptr;
+    for (myhtml_tree_attr_t *attribute = myhtml_node_attribute_first(element); attribute; attribute = next) {
+        next = myhtml_attribute_next(attribute);
+        if (isAutofocus(attribute) && !rewriting.keepsAutofocus()) {
+            myhtml_attribute_delete(tree.get(), element, attribute);
+            continue;
+        }
         const std::optional<AttributeRole> role = roleOf(element, attribute);
         if (!role || attributeOf(element, keyOf(attribute)) != attribute) {
             continue;

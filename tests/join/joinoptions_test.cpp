@@ -292,6 +292,20 @@ TEST_F(JoinOptionsTest, BodyColoursGoOnTheWrapperBeneathThePageRules)
     }
 }
 
+// The first field of the joined page to take the focus is the first page's;
+// a later page's would scroll the result away from its start.
+TEST_F(JoinOptionsTest, UniqueIdsKeepAutofocusOnTheFirstPageOnly)
+{
+    write("focus/one.html", "<input name=\"q\" autofocus>");
+    write("focus/two.html", "<textarea autofocus=\"autofocus\"></textarea><button AUTOFOCUS id=\"go\">go</button>");
+    const QStringList pages{QStringLiteral("focus/one.html"), QStringLiteral("focus/two.html")};
+    EXPECT_EQ(join(pages, Chosen{.uniqueIds = true}),
+        s_head + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><input name=\"q\" autofocus=\"\"></div>"
+                 "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><textarea></textarea><button id=\"go\">go</button></div>"_qs
+            + s_end);
+    EXPECT_EQ(join(pages, Chosen{.rebaseLinks = true}).count(u"autofocus"_qs), 3);
+}
+
 TEST_F(JoinOptionsTest, IdsOfOnePageOnlyKeepTheirNames)
 {
     const QString result = join({QStringLiteral("ids/a.html"), QStringLiteral("cross/chapter.html")}, Chosen{.uniqueIds = true});
