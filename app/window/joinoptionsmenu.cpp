@@ -36,9 +36,8 @@ join::JoinOptions::Chosen JoinOptionsMenu::chosen() const
 
 void JoinOptionsMenu::remember()
 {
-    runUntrapped(m_context.errorBox, QLatin1String(s_joinOptionsLocation), [&] {
-        m_context.settings.SaveSetting(QLatin1String(join::s_joinOptionsKey), chosen().toSetting());
-    });
+    runUntrapped(m_context.errorBox, QLatin1String(s_joinOptionsLocation),
+        [&] { m_context.settings.SaveSetting(QLatin1String(join::s_joinOptionsKey), chosen().toSetting()); });
 }
 
 } // namespace folioweld::app

@@ -9,11 +9,12 @@
 #include "filelist/listediting.h"
 #include "filelist/samples.h"
 #include "folderbox.h"
+#include "folderlineedit.h"
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
 #include "join/outputfolder.h"
-#include "layout.h"
 #include "joinoptionsmenu.h"
+#include "layout.h"
 #include "listview.h"
 #include "picturebutton.h"
 #include "platform/desktop.h"
@@ -45,10 +46,10 @@ const QString s_helpText = QStringLiteral("This software is intended to join fil
                                           "This software cannot join complex HTML files containing JavaScript for example.");
 const QString s_listHint =
     QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.");
-const QString s_startJoiningHint = QStringLiteral(
-    "Joins the listed files, in order, into joined.html in the output folder. The arrow at the right end (or Alt+Down) "
-    "opens the joining options: each page's styles, working links and pictures, unique ids, a table of contents, page breaks "
-    "and file markers.");
+const QString s_startJoiningHint =
+    QStringLiteral("Joins the listed files, in order, into joined.html in the output folder. The arrow at the right end (or Alt+Down) "
+                   "opens the joining options: each page's styles, working links and pictures, unique ids, a table of contents, page breaks "
+                   "and file markers.");
 const QString s_columnHeader = QStringLiteral("HTML File(s)");
 const QString s_idleProgressText = QStringLiteral("Progress Bar");
 const QString s_skinFile = QStringLiteral("/x/o.cjs");
@@ -95,10 +96,12 @@ MainWindow::MainWindow(platform::Services services, const QString &programFolder
     createControls();
     createCommands();
     arrangeTabOrder();
+    letReturnPressButtons();
     connectCommands();
     trackHover();
     Form_Load();
     centreOnScreen();
+    showWhereTheFocusIs();
 }
 
 MainWindow::~MainWindow() = default;
@@ -145,7 +148,7 @@ void MainWindow::createControls()
     m_frame = new QGroupBox(QStringLiteral("Save Results To This Folder"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twipsRect(120, 4215, 7800, 810));
-    m_outputFolder = new QLineEdit(m_frame);
+    m_outputFolder = new FolderLineEdit(m_frame);
     m_outputFolder->setObjectName(QStringLiteral("Text1"));
     m_outputFolder->setGeometry(twipsRect(240, 300, 6630, 345));
     m_browse = new QPushButton(QStringLiteral("..."), m_frame);
@@ -186,6 +189,22 @@ void MainWindow::arrangeTabOrder()
     for (qsizetype i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+}
+
+void MainWindow::letReturnPressButtons()
+{
+    // As Space does; outside a dialog a push button takes Return only when told so.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(true);
+    }
+}
+
+void MainWindow::showWhereTheFocusIs()
+{
+    // The first control takes the focus, and the focus is drawn from the
+    // start, not only after the first Tab.
+    m_listView->setFocus(Qt::OtherFocusReason);
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void MainWindow::createCommands()

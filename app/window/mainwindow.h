@@ -69,6 +69,8 @@ private:
     QPushButton *placeButton(QPushButton *button, const char *name, const QRect &place);
     QPushButton *createStartJoining();
     void arrangeTabOrder();
+    void letReturnPressButtons();
+    void showWhereTheFocusIs();
     void createCommands();
     void connectCommands();
     void connectFileList();

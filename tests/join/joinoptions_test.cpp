@@ -300,8 +300,9 @@ TEST_F(JoinOptionsTest, UniqueIdsKeepAutofocusOnTheFirstPageOnly)
     write("focus/two.html", "<textarea autofocus=\"autofocus\"></textarea><button AUTOFOCUS id=\"go\">go</button>");
     const QStringList pages{QStringLiteral("focus/one.html"), QStringLiteral("focus/two.html")};
     EXPECT_EQ(join(pages, Chosen{.uniqueIds = true}),
-        s_head + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><input name=\"q\" autofocus=\"\"></div>"
-                 "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><textarea></textarea><button id=\"go\">go</button></div>"_qs
+        s_head
+            + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><input name=\"q\" autofocus=\"\"></div>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><textarea></textarea><button id=\"go\">go</button></div>"_qs
             + s_end);
     EXPECT_EQ(join(pages, Chosen{.rebaseLinks = true}).count(u"autofocus"_qs), 3);
 }
