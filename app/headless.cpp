@@ -91,7 +91,9 @@ std::variant<Request, int> parse(const QStringList &arguments)
         printTo(stderr, QStringLiteral("folioweld: %1\nTry 'folioweld --help'.\n").arg(parser.errorText()));
         return s_exitUsage;
     }
-    if (parser.isSet(help)) {
+    // Qt's own options (-platform, -style, ...) are taken by the window alone,
+    // so --help-all has nothing to add here.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         printTo(stdout, parser.helpText());
         return s_exitDone;
     }
@@ -127,6 +129,7 @@ int exitStatusOf(join::JoinOutcome outcome)
         return s_exitCannotJoin;
     case join::JoinOutcome::NoFilesAdded:
     case join::JoinOutcome::FolderMissing:
+    case join::JoinOutcome::ResultInList:
         break;
     }
     return s_exitUsage;
@@ -176,8 +179,8 @@ int join(const Request &request)
 
 bool wantsHeadless(const QStringList &arguments)
 {
-    static const QStringList s_headlessOptions{
-        QStringLiteral("--join"), QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"), QStringLiteral("-v")};
+    static const QStringList s_headlessOptions{QStringLiteral("--join"), QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--help-all"),
+        QStringLiteral("--version"), QStringLiteral("-v")};
     for (const QString &argument : arguments.mid(1)) {
         if (s_headlessOptions.contains(argument)) {
             return true;

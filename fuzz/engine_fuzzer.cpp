@@ -3,6 +3,7 @@
 // the raw input to an empty page, serializing the result; and the text
 // document of the same bytes. Every output must be valid UTF-8.
 // Built and run by fuzz/run_fuzz.sh.
+#include "join/engine/decoder.h"
 #include "join/engine/htmldecoding.h"
 #include "join/engine/htmldocument.h"
 #include "join/engine/htmlloader.h"
@@ -17,7 +18,7 @@ namespace {
 
 void requireValidUtf8(const QByteArray &bytes)
 {
-    if (!join::isValidUtf8(bytes.constData(), bytes.size())) {
+    if (!engine::isValidUtf8(bytes)) {
         std::abort();
     }
 }

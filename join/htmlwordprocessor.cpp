@@ -3,11 +3,11 @@
 #include "app/core/failure.h"
 #include "join/engine/htmldecoding.h"
 #include "join/engine/htmldocument.h"
-#include "platform/clipboard.h"
+#include "join/engine/htmlloader.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
+
+#include <limits>
 
 #include <vector>
 
@@ -47,17 +47,27 @@ struct Content {
     QByteArray body;
 };
 
+Content contentOf(const HtmlDocument &document)
+{
+    return Content{styleSheetsOfHead(document.pageMarkup()), document.bodyMarkup()};
+}
+
 Content contentOfPage(const QByteArray &bytes)
 {
-    const std::unique_ptr<HtmlDocument> document = HtmlDocument::parse(decodeHtmlBytes(bytes).utf8);
-    return Content{styleSheetsOfHead(document->pageMarkup()), document->bodyMarkup()};
+    return contentOf(*HtmlDocument::parse(decodeHtmlBytes(bytes).utf8));
 }
+
+// The result page grows past the size of any one input page, which the join
+// checks before the word processor opens a file.
+constexpr qint64 s_anySize = std::numeric_limits<qint64>::max();
+
+using Shared = HtmlWordProcessor::Shared;
 
 class HtmlWordDocument final : public platform::WordDocument
 {
 public:
-    HtmlWordDocument(platform::Clipboard &clipboard, Content content)
-        : m_clipboard(clipboard)
+    HtmlWordDocument(Shared &shared, Content content)
+        : m_shared(shared)
         , m_content(std::move(content))
     {
     }
@@ -67,7 +77,7 @@ public:
         const QByteArray page = pageOf(m_content.styleSheets, m_content.body, false);
         QString plain = QString::fromUtf8(m_content.body);
         plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-        m_clipboard.setHtml(QString::fromUtf8(page), plain);
+        m_shared.clipboard.setHtml(QString::fromUtf8(page), plain);
     }
 
     void SaveAs(const platform::SaveAsArguments &arguments) override
@@ -76,8 +86,9 @@ public:
             throw app::Failure(QStringLiteral("The word processor cannot save %1 in format %2.").arg(arguments.fileName).arg(arguments.FileFormat));
         }
         // The page replaces the file only once it is complete.
-        QSaveFile file(arguments.fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(pageOf(m_content.styleSheets, m_content.body, true)) < 0 || !file.commit()) {
+        ReplacingFile file(arguments.fileName);
+        const QByteArray page = pageOf(m_content.styleSheets, m_content.body, true);
+        if (!file.open() || !file.write(page) || !file.commit(m_shared.beforeRename)) {
             throw app::Failure(QStringLiteral("The word processor cannot save %1: %2.").arg(arguments.fileName, file.errorString()));
         }
     }
@@ -110,15 +121,15 @@ public:
     }
 
 private:
-    platform::Clipboard &m_clipboard;
+    Shared &m_shared;
     Content m_content;
 };
 
 class HtmlWordApplication final : public platform::WordApplication, private platform::WordSelection
 {
 public:
-    explicit HtmlWordApplication(platform::Clipboard &clipboard)
-        : m_clipboard(clipboard)
+    explicit HtmlWordApplication(Shared &shared)
+        : m_shared(shared)
     {
     }
 
@@ -126,14 +137,11 @@ public:
 
     platform::WordDocument &DocumentsOpen(const QString &path) override
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw app::Failure(QStringLiteral("The word processor cannot open %1: %2.").arg(path, file.errorString()));
-        }
+        // As the engine loads a page; its failures name the file.
         try {
-            return adopt(contentOfPage(file.readAll()));
-        } catch (const app::Failure &failure) {
-            throw app::Failure(QStringLiteral("The word processor cannot open %1: %2").arg(path, failure.description()));
+            return adopt(contentOf(*loadPage(path, nullptr, s_anySize)));
+        } catch (const std::bad_alloc &) {
+            throw app::Failure(QStringLiteral("The word processor cannot open %1: there is not enough memory.").arg(path));
         }
     }
 
@@ -147,7 +155,7 @@ private:
     void EndKey(int, int) override { }
     void PasteAndFormat(int) override
     {
-        const QString html = m_clipboard.html();
+        const QString html = m_shared.clipboard.html();
         if (html.isEmpty()) {
             throw app::Failure(QStringLiteral("The clipboard holds no formatted text to paste."));
         }
@@ -155,7 +163,7 @@ private:
     }
     void Paste() override
     {
-        const QString html = m_clipboard.html();
+        const QString html = m_shared.clipboard.html();
         if (!html.isEmpty()) {
             active().paste(contentOfPage(html.toUtf8()));
         }
@@ -171,7 +179,7 @@ private:
 
     HtmlWordDocument &adopt(Content content)
     {
-        m_documents.push_back(std::make_unique<HtmlWordDocument>(m_clipboard, std::move(content)));
+        m_documents.push_back(std::make_unique<HtmlWordDocument>(m_shared, std::move(content)));
         return *m_documents.back();
     }
 
@@ -183,20 +191,15 @@ private:
         return *m_documents.back();
     }
 
-    platform::Clipboard &m_clipboard;
+    Shared &m_shared;
     std::vector<std::unique_ptr<HtmlWordDocument>> m_documents;
 };
 
 } // namespace
 
-HtmlWordProcessor::HtmlWordProcessor(platform::Clipboard &clipboard)
-    : m_clipboard(clipboard)
-{
-}
-
 std::unique_ptr<platform::WordApplication> HtmlWordProcessor::create()
 {
-    return std::make_unique<HtmlWordApplication>(m_clipboard);
+    return std::make_unique<HtmlWordApplication>(m_shared);
 }
 
 } // namespace folioweld::join

@@ -15,11 +15,15 @@
 #include "wordsteps.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace folioweld::join {
 namespace {
@@ -34,18 +38,35 @@ const QString s_done = QStringLiteral("Done.");
 const QString s_cannotJoin = QStringLiteral("Can not join.");
 const QString s_folderMissing = QStringLiteral("Folder does not exist. Please select another folder.");
 const QString s_noFilesAdded = QStringLiteral("No files added.");
+const QString s_resultInList =
+    QStringLiteral("The list holds %1, the file that the join writes its result to. Nothing has been joined and the file is left as it is: "
+                   "remove it from the list or choose another output folder.");
+const QString s_notLoadedInTime = QStringLiteral("The file %1 did not finish loading in time and is not joined.");
 const QString s_spoiledSource = QStringLiteral("src=\"about:");
 const QString s_repairedSource = QStringLiteral("src=\"");
 constexpr int s_complete = 4;
 constexpr int s_waitBudget = 500000;
 
-// Waits, one yield a pass, until browser is complete or the run's budget is spent.
-void waitForCompletion(WebBrowser &browser, int &waitBudget)
+// Waits, one yield a pass, until browser is complete or this wait's own
+// budget is spent: one slow page leaves the next its whole budget.
+void waitForCompletion(WebBrowser &browser)
 {
-    while (browser.ReadyState() != s_complete && waitBudget < s_waitBudget) {
+    for (int pass = 0; browser.ReadyState() != s_complete && pass < s_waitBudget; ++pass) {
         waitPass();
-        ++waitBudget;
     }
+}
+
+QString cleanAbsolutePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The result counts only as the regular file this run wrote, not as a link
+// someone put in its place.
+bool isRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
 }
 
 } // namespace
@@ -80,7 +101,8 @@ JoinOutcome JoinRun::PushButton2_Click()
 {
     app::Trap trap(m_context.errorBox, s_location);
     bool wordFlag = false;
-    bool resultExists = true; // a failing test still runs what it governs
+    bool resultWritten = false;
+    bool resultExists = false; // "Done." only for what the test confirms
     QString outputPath;
     m_outcome = JoinOutcome::TurnedAway;
     trap.run({
@@ -96,14 +118,18 @@ JoinOutcome JoinRun::PushButton2_Click()
         {108, [&] { showBusy(); }},
         {110, [&] { outputPath = m_parts.outputFolder() + s_resultFileName; }},
         {112, [&] { outputPath = app::NormalizeBackslashes(outputPath); }},
-        {114, [&] { DeleteFileForced(outputPath); }},
+        // The old result is not deleted here: only the rename of a complete new
+        // one replaces it. A list that holds it would read the file it replaces,
+        // so the run stops, and a test that fails stops it too.
+        {114, [&] { return listHolds(outputPath); }, [&] { refuseResultInList(outputPath, trap); }},
         {116, [&] { wordFlag = false; }},
         {118, [&] { findWordDocument(trap, wordFlag); }},
-        {130, [&] { wordFlag ? joinThroughWordProcessor(trap, outputPath) : joinThroughEngine(trap, outputPath); }},
+        {130, [&] { wordFlag ? joinThroughWordProcessor(trap, outputPath, resultWritten) : joinThroughEngine(trap, outputPath, resultWritten); }},
         {236, [&] { m_context.pointer.set(app::MousePointer::Default); }},
         {238, [&] { Q_EMIT progressValueChanged(0); }},
         {240, [&] { Q_EMIT progressTextChanged(s_idleProgressText); }},
-        {242, [&] { resultExists = QFileInfo(outputPath).isFile(); }},
+        // "Done." stands for a result that this run wrote, not for an older file.
+        {242, [&] { resultExists = resultWritten && isRegularFile(outputPath); }},
         {244, [&] { return resultExists; },
             [&] {
                 trap.goTo(252); // a way to the result that fails is reported here, and the run still ends
@@ -163,11 +189,12 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
     m_context.errorBox.setSubject(QString()); // the run goes on with no file in hand
 }
 
-void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPath)
+void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPath, bool &resultWritten)
 {
     const int count = entryCount();
     for (int i = 1; i <= count && !trap.stopped(); ++i) {
         QString path;
+        bool copied = false;
         bool first = true;
         bool last = true;
         trap.run({
@@ -176,22 +203,32 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
             {138, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
             {140, [&] { app::yieldOnce(); }},
             {142, [&] { showBusy(); }},
-            {144, [&] { m_parts.word.CopyWordDocument(path); }},
+            {144,
+                [&] {
+                    m_parts.word.CopyWordDocument(path);
+                    copied = true;
+                }},
             {146, [&] { showBusy(); }},
-            {148, [&] { first = i == 1; }},
-            {150, [&] { return first; }, [&] { m_parts.word.StartWordResult(outputPath); }},
+            // The first page is the first that this run saves: a file that was not
+            // copied pastes nothing (the clipboard would hold the file before it),
+            // and an earlier run's result is never appended to.
+            {148, [&] { first = !resultWritten; }},
+            {150, [&] { return copied && first; },
+                [&] {
+                    m_parts.word.StartWordResult(outputPath);
+                    resultWritten = true;
+                }},
             {152, [&] { last = i == entryCount(); }},
-            {154, [&] { return !first && last; }, [&] { m_parts.word.FinishWordResult(outputPath); }},
-            {156, [&] { return !first && !last; }, [&] { m_parts.word.AppendWordResult(outputPath); }},
+            {154, [&] { return copied && !first && last; }, [&] { m_parts.word.FinishWordResult(outputPath); }},
+            {156, [&] { return copied && !first && !last; }, [&] { m_parts.word.AppendWordResult(outputPath); }},
             {158, [&] { showBusy(); }},
         });
     }
 }
 
-void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath)
+void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath, bool &resultWritten)
 {
-    int waitBudget = 0;
-    if (!emptyBothDocuments(trap, waitBudget)) {
+    if (!emptyBothDocuments(trap)) {
         return; // on with the caller's next step, 236
     }
     WebBrowser &result = m_parts.WebBrowser1;
@@ -201,16 +238,16 @@ void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath)
             [&] {
                 const int count = entryCount();
                 for (int i = 1; i <= count && !trap.stopped(); ++i) {
-                    appendFile(trap, i, waitBudget);
+                    appendFile(trap, i);
                 }
             }},
         {226, [&] { html = repairAboutSources(finishedPage(result)); }},
         {232, [&] { m_parts.storage.setSaveAsUnicode(NeedsUnicode(html)); }},
-        {234, [&] { m_parts.storage.SaveStringToFileFSO(html, outputPath); }},
+        {234, [&] { resultWritten = m_parts.storage.SaveStringToFileFSO(html, outputPath); }},
     });
 }
 
-bool JoinRun::emptyBothDocuments(app::Trap &trap, int &waitBudget)
+bool JoinRun::emptyBothDocuments(app::Trap &trap)
 {
     WebBrowser &result = m_parts.WebBrowser1;
     WebBrowser &loader = m_parts.WebBrowser2;
@@ -220,15 +257,15 @@ bool JoinRun::emptyBothDocuments(app::Trap &trap, int &waitBudget)
         {164, [&] { loader.setSilent(true); }},
         {166, [&] { result.Navigate2(s_aboutBlank); }},
         {168, [&] { loader.Navigate2(s_aboutBlank); }},
-        {170, [&] { waitBudget = 0; }},
-        {172, [&] { waitForCompletion(result, waitBudget); }},
-        {180, [&] { waitForCompletion(loader, waitBudget); }},
+        // Each wait has a budget of its own (172, 180, 204): no shared count.
+        {172, [&] { waitForCompletion(result); }},
+        {180, [&] { waitForCompletion(loader); }},
         {188, [&] { bothReady = result.ReadyState() == s_complete && loader.ReadyState() == s_complete; }},
     });
     return bothReady;
 }
 
-void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
+void JoinRun::appendFile(app::Trap &trap, int position)
 {
     WebBrowser &loader = m_parts.WebBrowser2;
     QString path;
@@ -239,11 +276,15 @@ void JoinRun::appendFile(app::Trap &trap, int position, int &waitBudget)
         {198, [&] { app::yieldOnce(); }},
         {200, [&] { showBusy(); }},
         {202, [&] { loader.Navigate2(path); }},
-        {204, [&] { waitForCompletion(loader, waitBudget); }},
-        // A file that never loads is named, not skipped without a word; a test
-        // that fails has had its box, and a second one would name it twice.
+        {204, [&] { waitForCompletion(loader); }},
+        // A file that never loads is named, not skipped without a word, and its
+        // load is stopped at once rather than left running. A test that fails
+        // has had its box, and a second one would name the file twice.
         {212, [&] { return loader.ReadyState() != s_complete; },
-            [&] { throw app::Failure(QStringLiteral("The file %1 did not finish loading in time and is not joined.").arg(path)); },
+            [&] {
+                loader.Stop();
+                throw app::Failure(s_notLoadedInTime.arg(path));
+            },
             app::WhenTestFails::SkipAction},
         {214, [&] { appendBody(path, position, loader.Document()); }},
     });
@@ -266,6 +307,31 @@ QString JoinRun::finishedPage(WebBrowser &result)
     m_context.errorBox.setSubject(QString()); // what fails from here on is the result's
     QString html = result.Document().documentElement().outerHTML();
     return m_shaping ? m_shaping->finish(std::move(html)) : html;
+}
+
+bool JoinRun::listHolds(const QString &resultPath) const
+{
+    // The same path once absolute and clean, or, the result existing, the same
+    // file by another name (a link, a hard link): same device and inode.
+    const QString result = cleanAbsolutePath(resultPath);
+    struct stat resultFile = {};
+    const bool resultExists = ::stat(QFile::encodeName(resultPath).constData(), &resultFile) == 0;
+    for (const QString &entry : m_paths) {
+        struct stat entryFile = {};
+        if (cleanAbsolutePath(entry) == result
+            || (resultExists && ::stat(QFile::encodeName(entry).constData(), &entryFile) == 0 && entryFile.st_dev == resultFile.st_dev
+                && entryFile.st_ino == resultFile.st_ino)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void JoinRun::refuseResultInList(const QString &resultPath, app::Trap &trap)
+{
+    m_context.pointer.set(app::MousePointer::Default); // the run has not started
+    inform(s_resultInList.arg(resultPath), JoinOutcome::ResultInList);
+    trap.goTo(252);
 }
 
 void JoinRun::showBusy()

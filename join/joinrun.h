@@ -28,11 +28,12 @@ class WebBrowser;
 class WordSteps;
 
 enum class JoinOutcome {
-    Done, // "Done.": the result file exists
+    Done, // "Done.": this run wrote the result file
     CannotJoin, // "Can not join."
     NoFilesAdded, // "No files added."
     FolderMissing, // "Folder does not exist. Please select another folder."
     TurnedAway, // a run was already under way
+    ResultInList, // the list holds the result file itself: nothing was joined
 };
 
 class JoinRun : public QObject
@@ -69,11 +70,16 @@ private:
     int entryCount() const;
     QString entryPath(int position);
     void findWordDocument(app::Trap &trap, bool &wordFlag);
-    void joinThroughWordProcessor(app::Trap &trap, const QString &outputPath);
-    void joinThroughEngine(app::Trap &trap, const QString &outputPath);
+    // Both joins set resultWritten once they have saved a result of this run.
+    void joinThroughWordProcessor(app::Trap &trap, const QString &outputPath, bool &resultWritten);
+    void joinThroughEngine(app::Trap &trap, const QString &outputPath, bool &resultWritten);
     // Both engine instances emptied and waited for; answers whether both are ready.
-    bool emptyBothDocuments(app::Trap &trap, int &waitBudget);
-    void appendFile(app::Trap &trap, int position, int &waitBudget);
+    bool emptyBothDocuments(app::Trap &trap);
+    void appendFile(app::Trap &trap, int position);
+    // Whether an entry names the result file, by another spelling or link too.
+    bool listHolds(const QString &resultPath) const;
+    // Says why the run does not start, and ends it.
+    void refuseResultInList(const QString &resultPath, app::Trap &trap);
     void appendBody(const QString &path, int position, HtmlDocument &page);
     QString finishedPage(WebBrowser &result);
     void showBusy();

@@ -6,13 +6,13 @@
 #include "app/core/failure.h"
 #include "app/core/paths.h"
 #include "app/shell/trap.h"
+#include "replacingfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 
 namespace folioweld::join {
 
@@ -23,6 +23,7 @@ constexpr auto s_cannotWrite = "The file %1 cannot be written: %2";
 constexpr auto s_notOpen = "the file is not open";
 constexpr auto s_cannotComplete = "The file %1 cannot be completed: %2";
 constexpr auto s_cannotRead = "The file %1 cannot be read: %2";
+constexpr auto s_writeFailed = "writing it failed (%1)";
 
 QString describe(const char *pattern, const QString &path, const QString &reason)
 {
@@ -31,10 +32,10 @@ QString describe(const char *pattern, const QString &path, const QString &reason
 
 // Writes text in the chosen form, a slice at a time, so that a long result is
 // never held a second time as one block of bytes. False on a failed write.
-bool writeText(QIODevice &device, const QString &text, bool unicode)
+bool writeText(ReplacingFile &file, const QString &text, bool unicode)
 {
     constexpr qsizetype sliceLength = 1 << 20;
-    if (unicode && device.write("\xFF\xFE", 2) != 2) {
+    if (unicode && !file.write("\xFF\xFE")) {
         return false;
     }
     for (qsizetype start = 0; start < text.size(); start += sliceLength) {
@@ -50,7 +51,7 @@ bool writeText(QIODevice &device, const QString &text, bool unicode)
         } else {
             bytes = toWindows1252(slice);
         }
-        if (device.write(bytes) != bytes.size()) {
+        if (!file.write(bytes)) {
             return false;
         }
     }
@@ -69,17 +70,19 @@ TextStorage::TextStorage(app::ErrorBox &errorBox)
 {
 }
 
-void TextStorage::SaveStringToFileFSO(const QString &text, const QString &path)
+bool TextStorage::SaveStringToFileFSO(const QString &text, const QString &path)
 {
     app::Trap trap(m_errorBox, QLatin1String(s_saveStringLocation));
-    std::unique_ptr<QSaveFile> stream;
+    std::optional<ReplacingFile> stream;
     bool opened = false;
+    QString writeFailure; // the cause, again at 120, of a write that failed
+    bool saved = false;
     trap.run({
-        {102, [&] { stream = std::make_unique<QSaveFile>(path); }},
+        {102, [&] { stream.emplace(path); }},
         {104,
             [&] {
                 // Only the temporary file is opened; path keeps its content until the rename.
-                if (!stream->open(QIODevice::WriteOnly)) {
+                if (!stream->open()) {
                     throw app::Failure(describe(s_cannotOpenForWriting, path, stream->errorString()));
                 }
                 opened = true;
@@ -90,9 +93,9 @@ void TextStorage::SaveStringToFileFSO(const QString &text, const QString &path)
                     throw app::Failure(describe(s_cannotWrite, path, QLatin1String(s_notOpen)));
                 }
                 if (!writeText(*stream, text, m_saveAsUnicode)) {
-                    const QString reason = stream->errorString();
-                    stream->cancelWriting();
-                    throw app::Failure(describe(s_cannotWrite, path, reason));
+                    writeFailure = stream->errorString();
+                    stream->cancel();
+                    throw app::Failure(describe(s_cannotWrite, path, writeFailure));
                 }
             }},
         {120,
@@ -100,12 +103,17 @@ void TextStorage::SaveStringToFileFSO(const QString &text, const QString &path)
                 if (!opened) {
                     throw app::Failure(describe(s_cannotComplete, path, QLatin1String(s_notOpen)));
                 }
-                if (!stream->commit()) { // removes the temporary file on failure
+                if (!writeFailure.isEmpty()) {
+                    throw app::Failure(describe(s_cannotComplete, path, QString::fromLatin1(s_writeFailed).arg(writeFailure)));
+                }
+                if (!stream->commit(m_beforeRename)) { // the temporary file is removed on failure
                     throw app::Failure(describe(s_cannotComplete, path, stream->errorString()));
                 }
+                saved = true;
             }},
         {122, [&] { stream.reset(); }}, {124, [] {}}, // nothing else to release
     });
+    return saved;
 }
 
 bool NeedsUnicode(const QString &text)

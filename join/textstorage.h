@@ -3,6 +3,8 @@
 // force and reading input files whole as single-byte text.
 #pragma once
 
+#include "replacingfile.h"
+
 #include <QString>
 
 namespace folioweld::app {
@@ -27,17 +29,24 @@ public:
     void setSaveAsUnicode(bool unicode) { m_saveAsUnicode = unicode; }
 
     // Writes text to path in the form SaveAsUnicode chooses, with nothing added
-    // before or after it, replacing the whole file. The bytes go to a temporary
-    // file in the same folder, which is renamed over path only once complete
-    // and removed on any failure, so path holds either its old content or the
-    // whole new text. Failures are shown in the error box, never thrown: an
+    // before or after it, replacing the whole file. The bytes go to a new
+    // temporary file in the same folder, which is renamed over path only once
+    // complete and removed on any failure, so path holds either its old
+    // content or the whole new text, and a link at path is replaced, never
+    // written through. Failures are shown in the error box, never thrown: an
     // open that fails (folder not writable, read-only file) shows the boxes of
-    // lines 104, 112 and 120. In the ANSI form a character that Windows-1252
-    // cannot represent is written as "?" (NeedsUnicode avoids that).
-    void SaveStringToFileFSO(const QString &text, const QString &path);
+    // lines 104, 112 and 120, a write that fails those of 112 and 120, both
+    // with the cause. True when path now holds the text. In the ANSI form a
+    // character that Windows-1252 cannot represent is written as "?"
+    // (NeedsUnicode avoids that).
+    bool SaveStringToFileFSO(const QString &text, const QString &path);
+
+    // A seam for tests: runs as each save is about to rename its new file over path.
+    void setBeforeRename(ReplacingFile::BeforeRename beforeRename) { m_beforeRename = std::move(beforeRename); }
 
 private:
     app::ErrorBox &m_errorBox;
+    ReplacingFile::BeforeRename m_beforeRename;
     bool m_saveAsUnicode = false;
 };
 

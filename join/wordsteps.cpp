@@ -2,17 +2,65 @@
 
 #include "app/core/failure.h"
 #include "app/shell/mousepointer.h"
+#include "join/engine/htmlloader.h"
+#include "join/engine/pagefile.h"
 #include "platform/wordprocessor.h"
-#include "textstorage.h"
+
+#include <QFileInfo>
+
+#include <optional>
 
 namespace folioweld::join {
 
 using platform::s_wdPageBreak;
 using platform::s_wdStory;
 
+namespace {
+
+constexpr qint64 s_pieceSize = 64 * 1024;
+constexpr auto s_resultReplaced = "The result %1 is no longer the file that this join saved (it has been removed, or replaced by a link or "
+                                  "something else), so nothing is added to it.";
+
+// A link put at the result's name would have the next step read some other
+// file into the result.
+void refuseReplacedResult(const QString &resultPath)
+{
+    const QFileInfo result(resultPath);
+    if (result.isSymLink() || !result.isFile()) {
+        throw app::Failure(QString::fromLatin1(s_resultReplaced).arg(resultPath));
+    }
+}
+
+} // namespace
+
 bool IsWordDocument(const QString &path)
 {
-    return ReadFileText(path).contains(QLatin1String(s_wordMarker), Qt::CaseInsensitive);
+    // What the page guards refuse (no file, a folder, a FIFO or a device, a
+    // file too large) is not looked into: the step that loads or copies the
+    // file names it.
+    std::optional<PageFile> file;
+    try {
+        file.emplace(path);
+    } catch (const app::Failure &) {
+        return false;
+    }
+    if (file->size() > s_maximumPageSize) {
+        return false;
+    }
+    // Piece by piece, so that a long page is never held whole; each piece
+    // begins with the end of the last, where a marker may have begun. Bytes
+    // taken as Latin-1 compare as Windows-1252 would: no other character
+    // folds to an ASCII letter.
+    const QLatin1String marker(s_wordMarker);
+    QByteArray carried;
+    for (QByteArray piece = file->read(s_pieceSize); !piece.isEmpty(); piece = file->read(s_pieceSize)) {
+        const QByteArray window = carried + piece;
+        if (QLatin1String(window).contains(marker, Qt::CaseInsensitive)) {
+            return true;
+        }
+        carried = window.right(marker.size() - 1);
+    }
+    return false;
 }
 
 WordSteps::WordSteps(platform::WordProcessor &wordProcessor, app::MousePointer &pointer)
@@ -28,6 +76,7 @@ void WordSteps::showBusy()
 
 void WordSteps::CopyWordDocument(const QString &path)
 {
+    checkPageFile(path); // the engine's guards, before the word processor starts
     showBusy();
     const auto word = m_wordProcessor.create();
     showBusy();
@@ -81,6 +130,7 @@ void WordSteps::FinishWordResult(const QString &resultPath)
 
 std::unique_ptr<platform::WordApplication> WordSteps::openAtItsEnd(const QString &resultPath)
 {
+    refuseReplacedResult(resultPath);
     auto word = m_wordProcessor.create();
     showBusy();
     word->setDisplayAlerts(false);

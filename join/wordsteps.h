@@ -22,7 +22,9 @@ namespace folioweld::join {
 inline constexpr auto s_wordMarker = "<meta name=ProgId content=Word.Document>";
 
 // True when the file's text, read byte by byte, holds the word processor's
-// marker in any letter case. Throws Failure when the file cannot be read.
+// marker in any letter case. A file that the page guards refuse (missing, a
+// folder, not a regular file, larger than a page may be) is not read and
+// counts as unmarked. Throws Failure when reading a file fails.
 bool IsWordDocument(const QString &path);
 
 class WordSteps
@@ -30,7 +32,9 @@ class WordSteps
 public:
     WordSteps(platform::WordProcessor &wordProcessor, app::MousePointer &pointer);
 
-    // Opens the input file and copies its whole content to the clipboard.
+    // Opens the input file and copies its whole content to the clipboard. A
+    // file that the engine would refuse is refused here too, before the word
+    // processor starts (Failure naming the file and the reason).
     void CopyWordDocument(const QString &path);
     // A new result page: the clipboard, then a page break; saved at resultPath.
     void StartWordResult(const QString &resultPath);
@@ -44,7 +48,8 @@ public:
 
 private:
     void showBusy();
-    // A new instance with the result page open and the insertion point at its end.
+    // A new instance with the result page open and the insertion point at its
+    // end. Throws Failure when the result is no longer a regular file.
     std::unique_ptr<platform::WordApplication> openAtItsEnd(const QString &resultPath);
     void saveResult(platform::WordApplication &word, const QString &resultPath);
 

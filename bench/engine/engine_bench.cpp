@@ -4,6 +4,9 @@
 //
 //   cat       `cat` of every page to /dev/null: reading the bytes
 //   parse     modest alone parsing every page (pages already in memory)
+//   tokenize  Folioweld's own tokenizer over every page (pages in memory),
+//             switching to raw text after <script>, <style>, ... as the tree
+//             builder tells it to
 //   pipeline  the whole engine join: WebBrowser2.Navigate2 of every page with
 //             the wait through the event loop, body InnerHTML, insertAdjacentHTML
 //             into WebBrowser1's empty page, then outerHTML, NeedsUnicode and
@@ -11,11 +14,13 @@
 //
 // Each mode runs in its own process (for its own peak memory), best of three
 // runs. Output: MB/s of input for each mode, peak resident memory, the
-// pipeline-to-parse time ratio (target: at most 2) and the pipeline's peak
-// memory against 3 x result size + 50 MB.
+// pipeline-to-parse time ratio (target: at most 2), the tokenizer's speed
+// against modest's whole parse, and the pipeline's peak memory against
+// 3 x result size + 50 MB.
 //
 // Usage: engine_bench [folder with *.html pages]
 #include "app/shell/errorbox.h"
+#include "join/engine/tokenizer.h"
 #include "join/engine/webbrowser.h"
 #include "join/textstorage.h"
 #include "platform/fakemessagebox.h"
@@ -94,6 +99,50 @@ double timeParse(const std::vector<QByteArray> &contents)
     return seconds;
 }
 
+// The state a tree builder switches the tokenizer to after a start tag (with
+// scripting enabled, as the engine parses).
+engine::Tokenizer::State textStateAfter(std::string_view tagName)
+{
+    using State = engine::Tokenizer::State;
+    static constexpr std::pair<std::string_view, State> s_textElements[] = {
+        {"title", State::RCDATA},
+        {"textarea", State::RCDATA},
+        {"style", State::RAWTEXT},
+        {"xmp", State::RAWTEXT},
+        {"iframe", State::RAWTEXT},
+        {"noembed", State::RAWTEXT},
+        {"noframes", State::RAWTEXT},
+        {"noscript", State::RAWTEXT},
+        {"script", State::ScriptData},
+        {"plaintext", State::PLAINTEXT},
+    };
+    for (const auto &[name, state] : s_textElements) {
+        if (name == tagName) {
+            return state;
+        }
+    }
+    return State::Data;
+}
+
+double timeTokenize(const std::vector<QByteArray> &contents)
+{
+    qint64 tokens = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray &content : contents) {
+        engine::Tokenizer tokenizer(std::string_view(content.constData(), size_t(content.size())));
+        for (const engine::Token *token = &tokenizer.next(); token->kind != engine::Token::Kind::EndOfFile; token = &tokenizer.next()) {
+            if (token->kind == engine::Token::Kind::StartTag) {
+                tokenizer.setState(textStateAfter(token->name));
+            }
+            ++tokens;
+        }
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::fprintf(stderr, "  %lld tokens\n", tokens);
+    return seconds;
+}
+
 bool waitForPage(join::WebBrowser &browser)
 {
     while (browser.ReadyState() != join::WebBrowser::Complete) {
@@ -156,7 +205,7 @@ Measure timePipeline(const QStringList &pages)
 int runMode(const QString &mode, const QStringList &pages)
 {
     std::vector<QByteArray> contents;
-    if (mode == QLatin1String("parse")) {
+    if (mode == QLatin1String("parse") || mode == QLatin1String("tokenize")) {
         for (const QString &path : pages) {
             QFile file(path);
             file.open(QIODevice::ReadOnly);
@@ -171,6 +220,8 @@ int runMode(const QString &mode, const QStringList &pages)
             measure.seconds = timeCat(pages);
         } else if (mode == QLatin1String("parse")) {
             measure.seconds = timeParse(contents);
+        } else if (mode == QLatin1String("tokenize")) {
+            measure.seconds = timeTokenize(contents);
         } else {
             measure = timePipeline(pages);
         }
@@ -223,14 +274,16 @@ int main(int argc, char **argv)
         s_runs);
     const Measure cat = runChild(QStringLiteral("cat"), corpus);
     const Measure parse = runChild(QStringLiteral("parse"), corpus);
+    const Measure tokenize = runChild(QStringLiteral("tokenize"), corpus);
     const Measure pipeline = runChild(QStringLiteral("pipeline"), corpus);
     std::printf("%-10s %9s %10s %12s\n", "mode", "seconds", "MB/s", "peak MB");
-    for (const auto &[name, measure] : {std::pair{"cat", cat}, std::pair{"parse", parse}, std::pair{"pipeline", pipeline}}) {
+    for (const auto &[name, measure] : {std::pair{"cat", cat}, std::pair{"parse", parse}, std::pair{"tokenize", tokenize}, std::pair{"pipeline", pipeline}}) {
         std::printf("%-10s %9.3f %10.1f %12.1f\n", name, measure.seconds, megabytes / measure.seconds, measure.peakMegabytes);
     }
     const double memoryTarget = 3 * pipeline.resultMegabytes + 50;
     std::printf("pipeline / parse time: %.2f (target at most 2)\n", pipeline.seconds / parse.seconds);
     std::printf("pipeline / cat time:   %.2f\n", pipeline.seconds / cat.seconds);
+    std::printf("tokenize / parse speed: %.2f (our tokenizer alone against modest's whole parse)\n", parse.seconds / tokenize.seconds);
     std::printf("result joined.html: %.1f MB; pipeline peak %.1f MB against 3 x result + 50 = %.1f MB (ratio %.2f)\n", pipeline.resultMegabytes,
         pipeline.peakMegabytes, memoryTarget, pipeline.peakMegabytes / memoryTarget);
     return 0;

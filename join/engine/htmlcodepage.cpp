@@ -44,20 +44,6 @@ constexpr std::array<char16_t, 32> s_upperControls = {
 
 constexpr char16_t s_unrepresentable = u'?';
 
-void appendUtf8(QByteArray &out, char16_t character)
-{
-    if (character < 0x80) {
-        out.append(char(character));
-    } else if (character < 0x800) {
-        out.append(char(0xC0 | (character >> 6)));
-        out.append(char(0x80 | (character & 0x3F)));
-    } else {
-        out.append(char(0xE0 | (character >> 12)));
-        out.append(char(0x80 | ((character >> 6) & 0x3F)));
-        out.append(char(0x80 | (character & 0x3F)));
-    }
-}
-
 } // namespace
 
 char16_t windows1252Character(unsigned char byte)
@@ -99,16 +85,6 @@ QByteArray toWindows1252(QStringView text)
         bytes[index] = char(code < 0 ? s_unrepresentable : code);
     }
     return bytes;
-}
-
-QByteArray windows1252ToUtf8(const char *bytes, qsizetype length)
-{
-    QByteArray out;
-    out.reserve(length + length / 8);
-    for (qsizetype index = 0; index < length; ++index) {
-        appendUtf8(out, windows1252Character(static_cast<unsigned char>(bytes[index])));
-    }
-    return out;
 }
 
 } // namespace folioweld::join

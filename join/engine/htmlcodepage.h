@@ -22,7 +22,4 @@ QString fromWindows1252(const QByteArray &bytes);
 // One byte per UTF-16 code unit; a unit the code page cannot represent becomes "?".
 QByteArray toWindows1252(QStringView text);
 
-// Windows-1252 bytes turned into UTF-8.
-QByteArray windows1252ToUtf8(const char *bytes, qsizetype length);
-
 } // namespace folioweld::join

@@ -14,9 +14,11 @@ struct DecodedText {
 // For an HTML page: a byte-order mark (UTF-8, UTF-16LE, UTF-16BE) decides;
 // else a <meta> charset or http-equiv declaration in the first 1024 bytes,
 // read with the standard's label table ("iso-8859-1" and "us-ascii" mean
-// windows-1252, a declared UTF-16 means UTF-8); else UTF-8 when the bytes are
-// valid UTF-8; else windows-1252. Bytes that are invalid in the chosen
-// encoding become U+FFFD.
+// windows-1252, a declared UTF-16 means UTF-8, x-user-defined windows-1252, and
+// a label of the "replacement" encoding such as "iso-2022-kr" makes the whole
+// page one U+FFFD); else UTF-8 when the bytes are valid UTF-8; else
+// windows-1252. Bytes that are invalid in the chosen encoding become U+FFFD
+// where the Encoding standard puts them (engine/decoder.h).
 DecodedText decodeHtmlBytes(const QByteArray &bytes);
 
 // For a plain-text file: the same without the <meta> declaration.
@@ -26,11 +28,5 @@ DecodedText decodePlainTextBytes(const QByteArray &bytes);
 // at the very start, read as a page's declaration is; else UTF-8 when the
 // bytes are valid UTF-8; else windows-1252.
 DecodedText decodeStyleSheetBytes(const QByteArray &bytes);
-
-// True when bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isValidUtf8(const char *bytes, qsizetype length);
-
-// Well-formed UTF-8 in which each maximal ill-formed subsequence became U+FFFD.
-QByteArray repairedUtf8(const char *bytes, qsizetype length);
 
 } // namespace folioweld::join

@@ -11,6 +11,7 @@
 
 #include <QStringDecoder>
 
+#include <atomic>
 #include <vector>
 
 namespace folioweld::join {
@@ -50,13 +51,23 @@ MyhtmlPointer createParser()
     return myhtml;
 }
 
+// What the callback below watches while a page is parsed.
+struct ParseGuard {
+    bool tooDeep = false;
+    const std::atomic_bool *cancelled = nullptr; // set by whoever no longer wants the page
+};
+
 // Runs before the tree builder takes each token: once too many elements are
-// open, the rest of the input is only tokenized, in linear time.
+// open, or the page is no longer wanted, the rest of the input is only
+// tokenized, in linear time.
 void *guardDepth(myhtml_tree_t *tree, myhtml_token_node_t *, void *context)
 {
-    auto *tooDeep = static_cast<bool *>(context);
-    if (!*tooDeep && tree->open_elements && tree->open_elements->length > size_t(HtmlDocument::s_maximumDepth)) {
-        *tooDeep = true;
+    auto *guard = static_cast<ParseGuard *>(context);
+    const bool cancelled = guard->cancelled && guard->cancelled->load(std::memory_order_relaxed);
+    if (!guard->tooDeep && tree->open_elements && tree->open_elements->length > size_t(HtmlDocument::s_maximumDepth)) {
+        guard->tooDeep = true;
+    }
+    if (guard->tooDeep || cancelled) {
         myhtml_tree_parse_flags_set(tree, MyHTML_TREE_PARSE_FLAGS_WITHOUT_BUILD_TREE);
     }
     return context;
@@ -94,7 +105,7 @@ void *keepRawText(myhtml_tree_t *tree, myhtml_token_node_t *token, void *context
     return context;
 }
 
-TreePointer createTree(myhtml_t *myhtml, bool *tooDeep)
+TreePointer createTree(myhtml_t *myhtml, ParseGuard *guard)
 {
     TreePointer tree(myhtml_tree_create());
     if (!tree) {
@@ -102,7 +113,7 @@ TreePointer createTree(myhtml_t *myhtml, bool *tooDeep)
     }
     check(myhtml_tree_init(tree.get(), myhtml), "myhtml_tree_init");
     myhtml_callback_before_token_done_set(tree.get(), keepRawText, nullptr);
-    myhtml_callback_after_token_done_set(tree.get(), guardDepth, tooDeep);
+    myhtml_callback_after_token_done_set(tree.get(), guardDepth, guard);
     return tree;
 }
 
@@ -128,7 +139,7 @@ bool isHtmlElement(myhtml_tree_node_t *node, myhtml_tag_id_t tag)
 
 struct HtmlDocument::Private {
     MyhtmlPointer myhtml;
-    bool tooDeep = false; // the guard's flag; its address is the callback's context
+    ParseGuard guard; // its address is the callback's context
     TreePointer tree;
     TreePointer fragmentTree;
     myhtml_tree_node_t *root = nullptr;
@@ -214,7 +225,7 @@ void HtmlDocument::Private::findElements()
 
 void HtmlDocument::Private::throwIfTooDeep() const
 {
-    if (tooDeep) {
+    if (guard.tooDeep) {
         throw app::Failure(QString::fromLatin1(s_tooDeep).arg(s_maximumDepth));
     }
 }
@@ -231,14 +242,16 @@ std::unique_ptr<HtmlDocument> HtmlDocument::blank()
     return parse(QByteArray());
 }
 
-std::unique_ptr<HtmlDocument> HtmlDocument::parse(const QByteArray &utf8)
+std::unique_ptr<HtmlDocument> HtmlDocument::parse(const QByteArray &utf8, const std::atomic_bool *cancelled)
 {
     auto d = std::make_unique<Private>();
+    d->guard.cancelled = cancelled;
     d->myhtml = createParser();
-    d->tree = createTree(d->myhtml.get(), &d->tooDeep);
+    d->tree = createTree(d->myhtml.get(), &d->guard);
     const QByteArray input = withoutNul(utf8);
     check(myhtml_parse_single(d->tree.get(), MyENCODING_UTF_8, input.constData(), size_t(input.size())), "myhtml_parse_single");
     d->throwIfTooDeep();
+    d->guard.cancelled = nullptr; // later fragments are always wanted
     d->findElements();
     return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(d)));
 }
@@ -266,16 +279,16 @@ QByteArray HtmlDocument::pageMarkup() const
 void HtmlDocument::appendToBody(const QByteArray &utf8Markup)
 {
     if (!d->fragmentTree) {
-        d->fragmentTree = createTree(d->myhtml.get(), &d->tooDeep);
+        d->fragmentTree = createTree(d->myhtml.get(), &d->guard);
     }
     myhtml_tree_t *tree = d->fragmentTree.get();
-    d->tooDeep = false;
+    d->guard.tooDeep = false;
     myhtml_tree_parse_flags_set(tree, MyHTML_TREE_PARSE_FLAGS_CLEAN);
     const QByteArray input = withoutNul(utf8Markup);
     check(myhtml_parse_fragment_single(tree, MyENCODING_UTF_8, input.constData(), size_t(input.size()), MyHTML_TAG_BODY, MyHTML_NAMESPACE_HTML),
         "myhtml_parse_fragment_single");
-    const bool tooDeep = d->tooDeep;
-    d->tooDeep = false;
+    const bool tooDeep = d->guard.tooDeep;
+    d->guard.tooDeep = false;
     if (tooDeep) {
         throw app::Failure(QString::fromLatin1(s_tooDeep).arg(s_maximumDepth));
     }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace folioweld::join {
@@ -54,8 +55,10 @@ public:
 
     // Parses a whole page given as valid UTF-8. Throws app::Failure with the
     // reason (without a file name) when the page nests more than
-    // s_maximumDepth elements or the parser fails.
-    static std::unique_ptr<HtmlDocument> parse(const QByteArray &utf8);
+    // s_maximumDepth elements or the parser fails. Once cancelled is set, the
+    // parse stops building and soon returns an unfinished document, which the
+    // caller drops.
+    static std::unique_ptr<HtmlDocument> parse(const QByteArray &utf8, const std::atomic_bool *cancelled = nullptr);
 
     ~HtmlDocument();
     HtmlDocument(const HtmlDocument &) = delete;

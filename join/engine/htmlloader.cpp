@@ -4,27 +4,24 @@
 #include "htmldocument.h"
 #include "htmlserializer.h"
 
+#include "pagefile.h"
+
 #include "app/core/failure.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace folioweld::join {
 
 namespace {
 
-constexpr auto s_cannotLoad = "The file %1 cannot be loaded: %2.";
-constexpr auto s_missing = "it does not exist";
-constexpr auto s_folder = "it is a folder";
-constexpr auto s_notRegular = "it is not a regular file";
-constexpr auto s_cannotOpen = "it cannot be opened for reading (%1)";
 constexpr auto s_tooLarge = "it is larger than %1 MB";
-constexpr auto s_readFailed = "reading it failed (%1)";
 constexpr auto s_binary = "it holds binary data, not text";
+constexpr auto s_binaryOfKind = "it holds binary data (%1), not text";
 
 constexpr std::array s_plainTextSuffixes = {"txt", "text", "log", "csv", "md"};
 constexpr std::array s_imageSuffixes = {"png", "jpg", "jpeg", "gif", "bmp", "webp", "ico", "svg", "avif"};
@@ -34,7 +31,63 @@ constexpr qsizetype s_sniffLength = 1445;
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
-    throw app::Failure(QString::fromLatin1(s_cannotLoad).arg(path, reason));
+    failToLoad(path, reason);
+}
+
+[[noreturn]] void failAsTooLarge(const QString &path, qint64 maximumSize)
+{
+    fail(path, QString::fromLatin1(s_tooLarge).arg(maximumSize / (1024 * 1024)));
+}
+
+// The first bytes of kinds of file that are never text, whatever their name.
+struct Signature {
+    std::string_view bytes;
+    qsizetype at;
+    const char *kind;
+};
+
+using namespace std::string_view_literals;
+constexpr Signature s_binarySignatures[] = {
+    {"\x89PNG\r\n\x1A\n"sv, 0, "a PNG image"},
+    {"\xFF\xD8\xFF"sv, 0, "a JPEG image"},
+    {"GIF87a"sv, 0, "a GIF image"},
+    {"GIF89a"sv, 0, "a GIF image"},
+    {"RIFF"sv, 0, "a RIFF file (WebP, WAV, AVI)"},
+    {"II*\0"sv, 0, "a TIFF image"},
+    {"MM\0*"sv, 0, "a TIFF image"},
+    {"%PDF-"sv, 0, "a PDF document"},
+    {"\x7F"
+     "ELF"sv,
+        0, "an ELF program"},
+    {"PK\x03\x04"sv, 0, "a ZIP archive"},
+    {"PK\x05\x06"sv, 0, "a ZIP archive"},
+    {"\x1F\x8B"sv, 0, "gzip data"},
+    {"\xFD"
+     "7zXZ\0"sv,
+        0, "xz data"},
+    {"\x28\xB5\x2F\xFD"sv, 0, "zstd data"},
+    {"7z\xBC\xAF\x27\x1C"sv, 0, "a 7-Zip archive"},
+    {"Rar!\x1A\x07"sv, 0, "a RAR archive"},
+    {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, 0, "an old Office document"},
+    {"SQLite format 3\0"sv, 0, "an SQLite database"},
+    {"\0asm"sv, 0, "a WebAssembly module"},
+    {"\xCA\xFE\xBA\xBE"sv, 0, "a Java class or Mach-O program"},
+    {"OggS\0"sv, 0, "Ogg media"},
+    {"fLaC"sv, 0, "FLAC audio"},
+    {"\x1A\x45\xDF\xA3"sv, 0, "Matroska or WebM media"},
+    {"ftyp"sv, 4, "MP4 or QuickTime media"},
+};
+
+// The kind of binary file that the first bytes announce, or nullptr.
+const char *binaryKind(const QByteArray &header)
+{
+    for (const Signature &signature : s_binarySignatures) {
+        if (header.size() >= signature.at + qsizetype(signature.bytes.size())
+            && std::string_view(header.constData() + signature.at, signature.bytes.size()) == signature.bytes) {
+            return signature.kind;
+        }
+    }
+    return nullptr;
 }
 
 template<std::size_t N>
@@ -74,37 +127,37 @@ bool holdsBinaryData(const QByteArray &header)
     return false;
 }
 
-QByteArray readWhole(const QString &path, const std::atomic_bool *cancelled)
+// The whole file, its size checked before a byte is read and again as it is
+// read (it may grow meanwhile).
+QByteArray readWhole(const QString &path, qint64 maximumSize, const std::atomic_bool *cancelled)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(path, QString::fromLatin1(s_cannotOpen).arg(file.errorString()));
+    PageFile file(path);
+    if (file.size() > maximumSize) {
+        failAsTooLarge(path, maximumSize);
     }
     QByteArray bytes;
+    bytes.reserve(file.size());
     constexpr qint64 chunkSize = 1024 * 1024;
     while (true) {
         if (cancelled && cancelled->load()) {
             return {};
         }
         const QByteArray chunk = file.read(chunkSize);
-        if (file.error() != QFileDevice::NoError) {
-            fail(path, QString::fromLatin1(s_readFailed).arg(file.errorString()));
-        }
         if (chunk.isEmpty()) {
             break;
         }
         bytes.append(chunk);
-        if (bytes.size() > s_maximumPageSize) {
-            fail(path, QString::fromLatin1(s_tooLarge).arg(s_maximumPageSize / (1024 * 1024)));
+        if (bytes.size() > maximumSize) {
+            failAsTooLarge(path, maximumSize);
         }
     }
     return bytes;
 }
 
-std::unique_ptr<HtmlDocument> parseOrFail(const QString &path, const QByteArray &utf8)
+std::unique_ptr<HtmlDocument> parseOrFail(const QString &path, const QByteArray &utf8, const std::atomic_bool *cancelled)
 {
     try {
-        return HtmlDocument::parse(utf8);
+        return HtmlDocument::parse(utf8, cancelled);
     } catch (const app::Failure &failure) {
         fail(path, failure.description());
     }
@@ -126,40 +179,24 @@ PageKind pageKindOfName(const QString &path)
 
 void checkPageFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        fail(path, QLatin1String(s_missing));
-    }
-    if (info.isDir()) {
-        fail(path, QLatin1String(s_folder));
-    }
-    if (!info.isFile()) {
-        fail(path, QLatin1String(s_notRegular));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(path, QString::fromLatin1(s_cannotOpen).arg(file.errorString()));
-    }
-    if (pageKindOfName(path) != PageKind::Image && info.size() > s_maximumPageSize) {
-        fail(path, QString::fromLatin1(s_tooLarge).arg(s_maximumPageSize / (1024 * 1024)));
+    const PageFile file(path);
+    if (pageKindOfName(path) != PageKind::Image && file.size() > s_maximumPageSize) {
+        failAsTooLarge(path, s_maximumPageSize);
     }
 }
 
-std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled)
+std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled, qint64 maximumSize)
 {
     const PageKind kind = pageKindOfName(path);
     if (kind == PageKind::Image) {
         return imageDocument(path);
     }
-    const QByteArray bytes = readWhole(path, cancelled);
+    const QByteArray bytes = readWhole(path, maximumSize, cancelled);
     if (cancelled && cancelled->load()) {
         return nullptr;
     }
-    if (kind == PageKind::PlainText) {
-        return textDocument(bytes);
-    }
     const bool knownHtml = !QFileInfo(path).suffix().isEmpty() && hasSuffix(QFileInfo(path).suffix(), std::array{"htm", "html", "xhtml", "shtml"});
-    if (!knownHtml && !hasByteOrderMark(bytes)) {
+    if (kind == PageKind::Html && !knownHtml && !hasByteOrderMark(bytes)) {
         if (isImage(bytes)) {
             return imageDocument(path);
         }
@@ -167,11 +204,18 @@ std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bo
             fail(path, QLatin1String(s_binary));
         }
     }
+    // A text name does not make a picture, an archive or a program text.
+    if (const char *binary = binaryKind(bytes)) {
+        fail(path, QString::fromLatin1(s_binaryOfKind).arg(QLatin1String(binary)));
+    }
+    if (kind == PageKind::PlainText) {
+        return textDocument(bytes);
+    }
     const DecodedText decoded = decodeHtmlBytes(bytes);
     if (cancelled && cancelled->load()) {
         return nullptr;
     }
-    return parseOrFail(path, decoded.utf8);
+    return parseOrFail(path, decoded.utf8, cancelled);
 }
 
 std::unique_ptr<HtmlDocument> textDocument(const QByteArray &bytes)

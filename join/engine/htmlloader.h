@@ -25,15 +25,19 @@ inline constexpr qint64 s_maximumPageSize = 32 * 1024 * 1024;
 PageKind pageKindOfName(const QString &path);
 
 // What can be seen before loading: throws app::Failure naming the file and the
-// reason when path is missing, is not a regular file (a folder, a device), cannot
-// be opened for reading, or is larger than s_maximumPageSize.
+// reason when path is missing, is not a regular file (a folder, a FIFO, a
+// device: none of them is ever opened), cannot be opened for reading, or is
+// larger than s_maximumPageSize.
 void checkPageFile(const QString &path);
 
-// Reads, decodes and parses the file. Throws app::Failure naming the file and
-// the reason: a read error, binary content in a file of unknown type, nesting
-// deeper than HtmlDocument::s_maximumDepth. Returns nullptr, reading no further,
-// once cancelled is set.
-std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled = nullptr);
+// Reads, decodes and parses the file, which must be a regular file no larger
+// than maximumSize (checked before reading). Throws app::Failure naming the
+// file and the reason: what checkPageFile() refuses, a read error, binary
+// content (a file whose first bytes announce a picture, an archive, a program
+// and the like, whatever its name; any binary bytes in a file of unknown
+// type), nesting deeper than HtmlDocument::s_maximumDepth. Returns nullptr,
+// stopping at once, once cancelled is set.
+std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled = nullptr, qint64 maximumSize = s_maximumPageSize);
 
 // The documents of the other two kinds, from the text or the file's path.
 std::unique_ptr<HtmlDocument> textDocument(const QByteArray &bytes);

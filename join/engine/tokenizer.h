@@ -4,7 +4,11 @@
 
 #include "token.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace folioweld::engine {
 
@@ -113,6 +117,83 @@ public:
     // Whether "<![CDATA[" opens a CDATA section: the adjusted current node is
     // an element outside the HTML namespace. Set before each next().
     void setCdataAllowed(bool allowed);
+
+private:
+    static constexpr int s_endOfInput = -1;
+
+    // Reading the input: one character a call (a byte; CR LF and CR come as
+    // LF), the last one can be put back, and runs of plain text are taken at once.
+    int consume();
+    int consumeFolded();
+    void reconsume();
+    void takeRun(const std::array<bool, 256> &stops, std::string &into);
+    void takeName(const std::array<bool, 256> &stops, std::string &into);
+    bool startsWith(std::string_view word, bool ignoringCase) const;
+
+    // The state machine, each state reading what it needs, until a token
+    // other than characters is out.
+    void run();
+
+    // The states that share their shape with others.
+    void textCharacter(int character);
+    void appendToName(std::string &name, int character);
+    void rawTextLessThanSign(State endTagOpen, State text);
+    void rawTextEndTagOpen(State endTagName, State text);
+    void rawTextEndTagName(State text);
+    void scriptDataEscapedCharacter(State escaped, State onDash, State onGreaterThan, State lessThanSign, bool lessThanIsText);
+    void scriptDataDoubleEscapeEdge(State whenScript, State otherwise);
+    void attributeValueQuoted(char quote);
+    void doctypeBeforeIdentifier(
+        State onWhitespace, bool closingForcesQuirks, std::string &identifier, bool &hasIdentifier, State doubleQuoted, State singleQuoted);
+    void doctypeIdentifierQuoted(char quote, std::string &identifier, State after);
+    void beginCharacterReference();
+    void characterReference();
+    void namedCharacterReference();
+    void numericCharacterReferenceEnd();
+
+    // Building and emitting tokens.
+    void emit(std::string_view text);
+    void emit(char character);
+    void emitNul();
+    void emitCurrent();
+    void emitCurrentInData();
+    void emitCurrentThenEnd();
+    void emitEndOfFile();
+    void emitDoctypeCutShort();
+    void createTag(Token::Kind kind);
+    void createComment(std::string_view data = {});
+    void createDoctype();
+    std::string &attributeName();
+    std::string &attributeValue();
+    void startAttribute(std::string_view name = {});
+    void finishAttributeName();
+    size_t attributeSlot(std::string_view name, uint32_t hash) const;
+    void dropDuplicateAttribute();
+    void dropAttributes();
+    void reconsumeIn(State state);
+    bool isAppropriateEndTag() const;
+    bool isInAttributeValue() const;
+    void flushCharacterReference();
+
+    std::string_view m_input;
+    size_t m_position = 0;
+    size_t m_previousPosition = 0;
+    State m_state = State::Data;
+    State m_returnState = State::Data;
+    Token m_text; // the run of characters before the token in m_current
+    Token m_current; // the tag, comment or doctype being built; a NUL; the end
+    bool m_emitted = false;
+    bool m_holdingCurrent = false; // m_text went out first, m_current goes next
+    bool m_cdataAllowed = false;
+    bool m_droppingAttribute = false; // the last attribute repeats an earlier name
+    std::string m_lastStartTag;
+    std::string m_temporaryBuffer;
+    char32_t m_characterReferenceCode = 0;
+    std::vector<Attribute> m_spareAttributes; // their buffers, kept for the next tags
+    // A tag with many attributes: a hash table of their names for the
+    // duplicate check, each slot 0 (empty) or the name's hash in the high
+    // half and the attribute's index + 1 in the low half.
+    std::vector<uint64_t> m_attributeSlots;
 };
 
 } // namespace folioweld::engine

@@ -27,16 +27,30 @@ struct WebBrowser::Outcome {
     QString failure;
 };
 
-WebBrowser::WebBrowser(QObject *parent)
+WebBrowser::WebBrowser(QObject *parent, PageLoader loader)
     : QObject(parent)
+    , m_loader(loader ? std::move(loader) : PageLoader([](const QString &path, const std::atomic_bool *cancelled) { return loadPage(path, cancelled); }))
 {
 }
 
 WebBrowser::~WebBrowser()
 {
+    // No load outlives its instance.
     if (m_cancelled) {
         m_cancelled->store(true);
     }
+    m_loading.waitForFinished();
+}
+
+void WebBrowser::Stop()
+{
+    if (m_readyState != Loading) {
+        return;
+    }
+    ++m_generation; // what the stopped load hands back is not taken
+    m_cancelled->store(true);
+    m_loading.waitForFinished();
+    holdEmptyDocument();
 }
 
 void WebBrowser::Navigate2(const QString &pathOrAboutBlank)
@@ -75,10 +89,10 @@ void WebBrowser::startLoading(const QString &target)
     m_cancelled = std::make_shared<std::atomic_bool>(false);
     const quint64 generation = m_generation;
     const bool blank = isAboutBlank(target);
-    QFuture<Outcome> future = QtConcurrent::run([target, blank, cancelled = m_cancelled] {
+    QFuture<Outcome> future = QtConcurrent::run([target, blank, cancelled = m_cancelled, load = m_loader] {
         Outcome outcome;
         try {
-            outcome.document = blank ? HtmlDocument::blank() : loadPage(target, cancelled.get());
+            outcome.document = blank ? HtmlDocument::blank() : load(target, cancelled.get());
         } catch (const app::Failure &failure) {
             outcome.failure = failure.description();
         } catch (const std::bad_alloc &) {
@@ -93,6 +107,7 @@ void WebBrowser::startLoading(const QString &target)
         finishLoading(watcher->result(), generation);
     });
     watcher->setFuture(future);
+    m_loading = QFuture<void>(future);
 }
 
 void WebBrowser::finishLoading(const Outcome &outcome, quint64 generation)

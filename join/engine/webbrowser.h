@@ -31,7 +31,10 @@
 #include <QObject>
 #include <QString>
 
+#include <QFuture>
+
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,8 +54,13 @@ public:
 
     static constexpr auto s_aboutBlank = "about:blank";
 
-    explicit WebBrowser(QObject *parent = nullptr);
-    ~WebBrowser() override;
+    // How a file becomes a document, on a worker thread: loadPage() (see
+    // htmlloader.h), or a stand-in that tests give. It returns nullptr soon
+    // after cancelled is set.
+    using PageLoader = std::function<std::unique_ptr<HtmlDocument>(const QString &path, const std::atomic_bool *cancelled)>;
+
+    explicit WebBrowser(QObject *parent = nullptr, PageLoader loader = {});
+    ~WebBrowser() override; // a load under way is stopped
 
     // The engine never shows a dialog of its own; Silent is kept for the join's sake.
     bool Silent() const { return m_silent; }
@@ -62,6 +70,11 @@ public:
     // given unchanged, and returns at once with ReadyState() 1. Replaces the
     // document of this instance. Throws app::Failure as the header explains.
     void Navigate2(const QString &pathOrAboutBlank);
+
+    // Stops the load under way: it is cancelled and has ended when this
+    // returns, and the instance holds an empty document at ready state 4.
+    // Does nothing when no load is under way.
+    void Stop();
 
     // 0 before the first Navigate2, 1 while loading, 4 when the document is complete.
     int ReadyState() const { return m_readyState; }
@@ -80,10 +93,12 @@ private:
     void finishLoading(const Outcome &outcome, quint64 generation);
     void holdEmptyDocument();
 
+    PageLoader m_loader;
     bool m_silent = false;
     int m_readyState = Uninitialized;
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic_bool> m_cancelled;
+    QFuture<void> m_loading; // the worker's load, to wait for when it is stopped
     std::shared_ptr<HtmlDocument> m_document;
     std::optional<QString> m_loadFailure;
 };

@@ -53,8 +53,12 @@ TEST_F(HeadlessTest, ExitStatusTellsWhatHappened)
             "nolist"},
         {"result cannot be written", {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("blocked"), QStringLiteral("in/a.html")}, 1,
             "Can not join."},
+        {"the result among the items",
+            {QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("in/a.html"), QStringLiteral("out")}, 2,
+            "out/joined.html, the file that the join writes its result to"},
     };
     QDir(dir.path()).mkpath(QStringLiteral("blocked/joined.html")); // a folder where the result should go
+    write(QStringLiteral("out/joined.html"), "the user's file");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Run run = folioweld(c.arguments);
@@ -62,6 +66,7 @@ TEST_F(HeadlessTest, ExitStatusTellsWhatHappened)
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
+    EXPECT_EQ(joined(), QByteArray("the user's file"));
 }
 
 TEST_F(HeadlessTest, MissingFileIsNamedOnStandardErrorAndTheRestIsJoined)

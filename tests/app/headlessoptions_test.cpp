@@ -1,6 +1,7 @@
 // The headless command's join options, run as users run them: the real
 // executable, and the result opened in a real browser when chromium is there.
 #include "headlessfixture.h"
+#include "tests/chromium.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -8,9 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -124,20 +123,6 @@ TEST_F(HeadlessOptionsTest, OptionsCombineWithAFolderItemAndTheList)
 class JoinedPageInBrowser : public HeadlessOptionsTest
 {
 protected:
-    // Runs headless chromium with its own profile and returns what it printed.
-    static QByteArray runChromium(const QStringList &arguments)
-    {
-        QTemporaryDir profile;
-        QProcess browser;
-        browser.start(QStandardPaths::findExecutable(QStringLiteral("chromium")),
-            QStringList{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                QStringLiteral("--no-first-run"), u"--user-data-dir="_qs + profile.path()}
-                + arguments);
-        EXPECT_TRUE(browser.waitForFinished(120000));
-        EXPECT_EQ(browser.exitCode(), 0) << browser.readAllStandardError().right(2000).toStdString();
-        return browser.readAllStandardOutput();
-    }
     QJsonObject renderedFacts()
     {
         return factsOf("const facts = {images: {}, anchors: {}, colours: []};"
@@ -159,8 +144,8 @@ protected:
         EXPECT_TRUE(check.open(QIODevice::WriteOnly));
         check.write(page);
         check.close();
-        const QByteArray output =
-            runChromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"), QUrl::fromLocalFile(check.fileName()).toString()});
+        const QByteArray output = folioweld::fixtures::runChromium(
+            {QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"), QUrl::fromLocalFile(check.fileName()).toString()});
         const QString dom = QString::fromUtf8(output);
         const QRegularExpressionMatch facts = QRegularExpression(QStringLiteral("<pre id=\"facts\">(.*)</pre>")).match(dom);
         EXPECT_TRUE(facts.hasMatch()) << dom.left(2000).toStdString();
@@ -170,7 +155,7 @@ protected:
     int printedPages()
     {
         const QString pdf = dir.filePath(QStringLiteral("out/joined.pdf"));
-        runChromium({QStringLiteral("--no-pdf-header-footer"), u"--print-to-pdf="_qs + pdf,
+        folioweld::fixtures::runChromium({QStringLiteral("--no-pdf-header-footer"), u"--print-to-pdf="_qs + pdf,
             QUrl::fromLocalFile(dir.filePath(QStringLiteral("out/joined.html"))).toString()});
         QFile file(pdf);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -183,7 +168,7 @@ protected:
     }
     static void skipWithoutChromium()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()) {
+        if (!folioweld::fixtures::hasChromium()) {
             GTEST_SKIP() << "chromium is not installed (apt-get install chromium): the real-browser check did not run";
         }
     }

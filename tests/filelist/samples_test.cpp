@@ -203,7 +203,8 @@ TEST(ShippedSamples, DeclareTheirEncodingAndCarryTheirPictures)
         QFile file(folder + u'/' + page);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
-        EXPECT_EQ(content.isValidUtf8(), !content.contains("charset=\"windows-1252\""));
+        // A page in a legacy encoding really is in it: its bytes are no UTF-8.
+        EXPECT_EQ(content.isValidUtf8(), content.contains("charset=\"utf-8\""));
         for (const QRegularExpressionMatch &match : source.globalMatch(QString::fromLatin1(content))) {
             EXPECT_TRUE(QFileInfo::exists(folder + u'/' + match.captured(1))) << match.captured(1).toStdString();
             ++pictures;

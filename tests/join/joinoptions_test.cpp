@@ -123,7 +123,7 @@ TEST_F(JoinOptionsTest, RebasingIntoTheInputFolderKeepsTheLinksAsWritten)
     const QString outputFolder = root.filePath(QStringLiteral("images"));
     join::JoinOptions options(Chosen{.rebaseLinks = true}, outputFolder);
     join::JoinCommand command(
-        context, list, [&] { return outputFolder; }, &options);
+        context, list, [&] { return outputFolder; }, [&] { return &options; });
     ASSERT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
     QFile file(root.filePath(QStringLiteral("images/joined.html")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

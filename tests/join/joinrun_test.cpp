@@ -1,8 +1,10 @@
 #include "../app/shell/fakecontext.h"
 #include "../testfiles.h"
 #include "filelist/filelist.h"
+#include "join/engine/htmlloader.h"
 #include "join/engine/webbrowser.h"
 #include "join/htmlwordprocessor.h"
+#include "join/joincommand.h"
 #include "join/joinrun.h"
 #include "join/textstorage.h"
 #include "join/wordsteps.h"
@@ -10,6 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +27,38 @@ namespace {
 
 const QString s_blankPageStart = QStringLiteral("<html><head></head><body>");
 const QString s_blankPageEnd = QStringLiteral("</body></html>");
+const QByteArray s_wordMarker = join::s_wordMarker;
+const QByteArray s_pageBreak = join::s_pageBreakMarkup;
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Makes every file write of this process fail past a few kilobytes, as a full
+// disk does, while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_previousHandler)(int);
+};
 
 class NoWordProcessor final : public platform::WordProcessor
 {
@@ -78,10 +118,12 @@ protected:
     }
 
     filelist::FileList list;
+    // How browser2 loads each file: the engine's own way unless a test says otherwise.
+    join::WebBrowser::PageLoader pageLoader = [](const QString &path, const std::atomic_bool *cancelled) { return join::loadPage(path, cancelled); };
     join::WebBrowser browser1;
-    join::WebBrowser browser2;
+    join::WebBrowser browser2{nullptr, [this](const QString &path, const std::atomic_bool *cancelled) { return pageLoader(path, cancelled); }};
     join::TextStorage storage{errorBox};
-    join::HtmlWordProcessor htmlWordProcessor{fakes.clipboard};
+    join::HtmlWordProcessor htmlWordProcessor;
     platform::WordProcessor *wordProcessor = &htmlWordProcessor;
     QTemporaryDir input;
     QTemporaryDir output;
@@ -231,41 +273,285 @@ TEST_F(JoinRunTest, WordProcessorPathJoinsEveryFileWithABreakAfterTheFirst)
     }
 }
 
-TEST_F(JoinRunTest, FailedRunStillRemovesTheOldResult)
+TEST_F(JoinRunTest, FailedRunLeavesThePreviousResultAsItWas)
 {
     NoWordProcessor none;
     useWordProcessor(none);
     addInput(QStringLiteral("a.htm"), "<meta name=progid content=word.document><p>a");
-    QFile old(resultPath());
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    fixtures::writeTestFile(resultPath(), "old");
 
     EXPECT_EQ(startJoining(), join::JoinOutcome::CannotJoin);
-    EXPECT_FALSE(QFileInfo::exists(resultPath()));
+    EXPECT_EQ(bytesOf(resultPath()), QByteArray("old"));
     const QStringList boxes = errorBoxes();
-    ASSERT_EQ(boxes.size(), 2);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString(); // nothing was copied, so nothing is pasted
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("No word processor is installed.\r\n")) && boxes[0].contains(QStringLiteral("at line 144")));
-    EXPECT_TRUE(boxes[1].contains(QStringLiteral("at line 150")));
+}
+
+TEST_F(JoinRunTest, FailedWriteKeepsThePreviousResultAndNamesTheRealCause)
+{
+    fixtures::writeTestFile(resultPath(), "the previous result");
+    addInput(QStringLiteral("a.html"), "<p>" + QByteArray(20000, 'x') + "</p>");
+    join::JoinOutcome outcome;
+    {
+        FileSizeLimit full(4096);
+        outcome = startJoining();
+    }
+    EXPECT_EQ(outcome, join::JoinOutcome::CannotJoin);
+    EXPECT_EQ(bytesOf(resultPath()), QByteArray("the previous result"));
+    const QStringList boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(u'\n').toStdString();
+    for (const QString &box : boxes) {
+        EXPECT_TRUE(box.contains(resultPath()) && box.contains(QStringLiteral("File too large"))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("Unknown error"))) << box.toStdString();
+    }
+    EXPECT_EQ(QDir(output.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("joined.html")}));
+}
+
+TEST_F(JoinRunTest, WordProcessorStepThatCannotBeSavedLeavesThePreviousPageWhole)
+{
+    addInput(QStringLiteral("w.html"), s_wordMarker + "<p>W</p>");
+    const QString big = addInput(QStringLiteral("b.html"), "<p>" + QByteArray(20000, 'x') + "</p>");
+    addInput(QStringLiteral("c.html"), "<p>C3</p>");
+    join::JoinOutcome outcome;
+    {
+        FileSizeLimit full(4096);
+        outcome = startJoining();
+    }
+    EXPECT_EQ(outcome, join::JoinOutcome::Done); // this run saved the pages of w.html and c.html
+    EXPECT_TRUE(result().contains("<body><p>W</p>" + s_pageBreak + "<p>C3</p></body></html>")) << result().toStdString();
+    const QStringList boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(resultPath()) && boxes[0].contains(QStringLiteral("File too large")) && boxes[0].contains(QStringLiteral("at line 156")))
+        << boxes[0].toStdString();
 }
 
 TEST_F(JoinRunTest, AFileWhoseWordCheckFailsIsNotTakenForTheWordProcessors)
 {
-    // A folder in the list cannot be read, so its check fails at line 124;
-    // the run must not go through the word processor on its account.
+    // A folder in the list cannot be read: the run must not go through the
+    // word processor on its account, and the step that loads it names it once.
     NoWordProcessor none;
     useWordProcessor(none);
-    list.Add(input.path() + u'/');
+    const QString folder = input.path() + u'/';
+    list.Add(folder);
     addInput(QStringLiteral("a.htm"), "<p>a");
 
-    startJoining();
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_EQ(result(), s_blankPageStart.toLatin1() + "<p>a</p>" + s_blankPageEnd.toLatin1());
     const QStringList boxes = errorBoxes();
-    ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("at line 124"))) << boxes[0].toStdString();
-    for (const QString &box : boxes) {
-        EXPECT_FALSE(box.contains(QStringLiteral("at line 144"))) << box.toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(folder) && boxes[0].contains(QStringLiteral("at line 202"))) << boxes[0].toStdString();
+}
+
+TEST_F(JoinRunTest, WordProcessorRefusesWhatTheEngineRefusesAndPastesNothingForIt)
+{
+    addInput(QStringLiteral("w.html"), s_wordMarker + "<p>W</p>");
+    addInput(QStringLiteral("a.html"), "<p>A1</p>");
+    const QString fifo = input.filePath(QStringLiteral("f.html"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    list.Add(fifo);
+    const QString folder = input.filePath(QStringLiteral("d.html"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    list.Add(folder);
+    const QString huge = addInput(QStringLiteral("huge.html"), s_wordMarker + "<p>H</p>");
+    ASSERT_TRUE(QFile::resize(huge, join::s_maximumPageSize + 1)); // a hole: large without filling the disk
+    const QString png = addInput(QStringLiteral("png.html"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    addInput(QStringLiteral("c.html"), "<p>C3</p>");
+
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_TRUE(result().contains("<body><p>W</p>" + s_pageBreak + "<p>A1</p><p>C3</p></body>")) << result().toStdString();
+    const QStringList boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 4) << boxes.join(u'\n').toStdString();
+    const struct {
+        QString path;
+        const char *reason;
+    } refused[] = {{fifo, "not a regular file"}, {folder, "folder"}, {huge, "larger than 32 MB"}, {png, "binary data (a PNG image)"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(
+            boxes[i].contains(refused[i].path) && boxes[i].contains(QLatin1String(refused[i].reason)) && boxes[i].contains(QStringLiteral("at line 144")))
+            << boxes[i].toStdString();
     }
-    EXPECT_TRUE(result().contains("<p>a</p>"));
+}
+
+TEST_F(JoinRunTest, WordProcessorCopiesThroughAClipboardOfItsOwn)
+{
+    const QString user = QStringLiteral("<p>the user's own clipboard</p>");
+    fakes.clipboard.setHtml(user, QStringLiteral("the user's own clipboard"));
+    const QString folder = input.filePath(QStringLiteral("d.html"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    list.Add(folder); // cannot be copied, so the clipboard still holds what it held
+    addInput(QStringLiteral("w.html"), s_wordMarker + "<p>W</p>");
+
+    join::JoinCommand command(context, list, [this] { return outputFolder; });
+    EXPECT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
+    EXPECT_TRUE(result().contains("<body><p>W</p>" + s_pageBreak + "</body>")) << result().toStdString();
+    EXPECT_EQ(fakes.clipboard.content, user);
+}
+
+TEST_F(JoinRunTest, ResultFileInTheListStopsTheRunAndIsLeftAsItIs)
+{
+    fixtures::writeTestFile(resultPath(), "<p>the user's file</p>");
+    const QString link = input.filePath(QStringLiteral("link.html"));
+    ASSERT_TRUE(QFile::link(resultPath(), link));
+    for (const QString &entry : {output.path() + QStringLiteral("/./joined.html"), link}) {
+        SCOPED_TRACE(entry.toStdString());
+        list.Clear();
+        fakes.messages.shown.clear();
+        addInput(QStringLiteral("a.html"), "<p>A1</p>");
+        list.Add(entry);
+
+        EXPECT_EQ(startJoining(), join::JoinOutcome::ResultInList);
+        EXPECT_EQ(bytesOf(resultPath()), QByteArray("<p>the user's file</p>"));
+        ASSERT_EQ(informations().size(), 1);
+        EXPECT_TRUE(informations()[0].contains(resultPath())) << informations()[0].toStdString();
+        EXPECT_TRUE(errorBoxes().isEmpty());
+        EXPECT_TRUE(progressValues.isEmpty());
+        EXPECT_EQ(pointer.value(), 0);
+    }
+}
+
+TEST_F(JoinRunTest, ResultReplacesALinkAtItsNameAndNeverWritesThroughIt)
+{
+    const QString victim = writeInput(QStringLiteral("victim.conf"), "PRECIOUS\n");
+    const auto plantLink = [&] {
+        QFile::remove(resultPath());
+        QFile::link(victim, resultPath());
+    };
+    struct Case {
+        const char *name;
+        bool word;
+        bool whileRunning; // else between the temporary file's creation and its rename
+        join::JoinOutcome outcome;
+    } const cases[] = {
+        {"engine, link planted during the run", false, true, join::JoinOutcome::Done},
+        {"engine, link planted just before the rename", false, false, join::JoinOutcome::Done},
+        // The result is not read through the link to add the second page.
+        {"word processor, link planted during the run", true, true, join::JoinOutcome::CannotJoin},
+        {"word processor, link planted just before the rename", true, false, join::JoinOutcome::Done},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.Clear();
+        progressTexts.clear();
+        QFile::remove(resultPath());
+        addInput(QStringLiteral("a.html"), (c.word ? s_wordMarker : QByteArray()) + "<p>A1</p>");
+        addInput(QStringLiteral("b.html"), "<p>B2</p>");
+        whileRunning = [&](join::JoinRun &) {
+            if (c.whileRunning && progressTexts.size() == 2) { // once the first file is done
+                plantLink();
+            }
+        };
+        const auto beforeRename = [&](const QString &) {
+            if (!c.whileRunning) {
+                plantLink();
+            }
+        };
+        storage.setBeforeRename(beforeRename);
+        htmlWordProcessor.setBeforeRename(beforeRename);
+
+        EXPECT_EQ(startJoining(), c.outcome);
+        EXPECT_EQ(bytesOf(victim), QByteArray("PRECIOUS\n"));
+        if (c.outcome == join::JoinOutcome::Done) {
+            EXPECT_FALSE(QFileInfo(resultPath()).isSymLink());
+            EXPECT_TRUE(result().contains("<p>B2</p>")) << result().toStdString();
+        }
+    }
+}
+
+TEST_F(JoinRunTest, EachLoadWaitsOnABudgetOfItsOwnAndIsStoppedWhenItIsSpent)
+{
+    // A page that loads until it is cancelled, as a pathological one would.
+    std::atomic_bool stuckLoadEnded = false;
+    pageLoader = [&](const QString &path, const std::atomic_bool *cancelled) -> std::unique_ptr<join::HtmlDocument> {
+        if (!path.endsWith(QLatin1String("stuck.html"))) {
+            return join::loadPage(path, cancelled);
+        }
+        while (!cancelled->load()) {
+            QThread::msleep(1);
+        }
+        stuckLoadEnded = true;
+        return nullptr;
+    };
+    addInput(QStringLiteral("a.html"), "<p>A1</p>");
+    const QString stuck = addInput(QStringLiteral("stuck.html"), "<p>never</p>");
+    addInput(QStringLiteral("c.html"), "<p>C3</p>");
+    bool endedWhenReported = false;
+    fakes.messages.whileShown = [&] { endedWhenReported = endedWhenReported || (fakes.messages.shown.last().text.contains(stuck) && stuckLoadEnded); };
+    QTimer busy; // pending events all the time, so that the waits' passes go quickly
+    busy.start(0);
+
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_EQ(result(), s_blankPageStart.toLatin1() + "<p>A1</p><p>C3</p>" + s_blankPageEnd.toLatin1());
+    const QStringList boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(stuck) && boxes[0].contains(QStringLiteral("did not finish loading in time"))) << boxes[0].toStdString();
+    EXPECT_TRUE(endedWhenReported);
+}
+
+TEST_F(JoinRunTest, PageThatRunsOutOfMemoryIsNamedAndTheRunGoesOn)
+{
+    pageLoader = [](const QString &path, const std::atomic_bool *cancelled) -> std::unique_ptr<join::HtmlDocument> {
+        if (path.endsWith(QLatin1String("huge.html"))) {
+            throw std::bad_alloc();
+        }
+        return join::loadPage(path, cancelled);
+    };
+    addInput(QStringLiteral("a.html"), "<p>A1</p>");
+    const QString huge = addInput(QStringLiteral("huge.html"), "<b></b>");
+    addInput(QStringLiteral("c.html"), "<p>C3</p>");
+
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_EQ(result(), s_blankPageStart.toLatin1() + "<p>A1</p><p>C3</p>" + s_blankPageEnd.toLatin1());
+    const QStringList boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(huge) && boxes[0].contains(QStringLiteral("not enough memory"))) << boxes[0].toStdString();
+}
+
+TEST_F(JoinRunTest, MarkedFileLargerThanAPageIsRefusedBeforeItIsRead)
+{
+    const QString huge = addInput(QStringLiteral("huge.html"), s_wordMarker + "<p>H</p>");
+    ASSERT_TRUE(QFile::resize(huge, join::s_maximumPageSize + 1));
+    addInput(QStringLiteral("a.html"), "<p>A1</p>");
+
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_EQ(result(), s_blankPageStart.toLatin1() + "<p>A1</p>" + s_blankPageEnd.toLatin1());
+    const QStringList boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(huge) && boxes[0].contains(QStringLiteral("larger than 32 MB")) && boxes[0].contains(QStringLiteral("at line 202")))
+        << boxes[0].toStdString();
+}
+
+TEST_F(JoinRunTest, BinaryFileUnderATextNameIsRefusedAsBinary)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *kind;
+    } cases[] = {
+        {"png.html", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "a PNG image"},
+        {"jpeg.txt", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), "a JPEG image"},
+        {"gif.htm", "GIF89a\x01\0\x01\0", "a GIF image"},
+        {"pdf.html", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj", "a PDF document"},
+        {"elf.txt",
+            QByteArray("\x7F"
+                       "ELF\x02\x01\x01\0",
+                8),
+            "an ELF program"},
+        {"zip.html", QByteArray("PK\x03\x04\x14\0\0\0", 8), "a ZIP archive"},
+        {"gzip.txt", QByteArray("\x1F\x8B\x08\0\0\0\0\0", 8), "gzip data"},
+    };
+    addInput(QStringLiteral("a.html"), "<p>A1</p>");
+    for (const auto &c : cases) {
+        addInput(QLatin1String(c.name), c.bytes);
+    }
+
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_EQ(result(), s_blankPageStart.toLatin1() + "<p>A1</p>" + s_blankPageEnd.toLatin1()); // ANSI: nothing of the binaries
+    const QStringList boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), int(std::size(cases))) << boxes.join(u'\n').toStdString();
+    for (int i = 0; i < boxes.size(); ++i) {
+        EXPECT_TRUE(boxes[i].contains(input.filePath(QLatin1String(cases[i].name))) && boxes[i].contains(QLatin1String(cases[i].kind)))
+            << boxes[i].toStdString();
+    }
 }
 
 TEST(RepairAboutSources, RemovesTheEnginesPrefixFromDoubleQuotedSourcesOnly)
@@ -298,6 +584,7 @@ TEST(IsWordDocument, FindsTheMarkerInAnyLetterCaseButNotInUtf16)
         {"lower case", "x<meta name=progid content=word.document>", true},
         {"quoted attributes are another text", "<meta name=\"ProgId\" content=\"Word.Document\">", false},
         {"utf-16", QByteArray("\xff\xfe<\0m\0e\0t\0a\0", 12), false},
+        {"across the pieces it is read in", QByteArray(64 * 1024 - 20, 'x') + "<meta name=ProgId content=Word.Document>", true},
         {"empty", "", false},
     };
     for (const Case &c : cases) {

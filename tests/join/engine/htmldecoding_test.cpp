@@ -1,3 +1,4 @@
+#include "join/engine/decoder.h"
 #include "join/engine/htmldecoding.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,12 @@ TEST(HtmlDecoding, ChoosesTheEncodingAsABrowserDoes)
         {"meta iso-8859-1 means windows-1252", "<meta charset=iso-8859-1><p>\x93q\x94", "windows-1252",
             "<meta charset=iso-8859-1><p>\xE2\x80\x9Cq\xE2\x80\x9D"},
         {"meta us-ascii means windows-1252", "<meta charset=us-ascii>\x80", "windows-1252", "<meta charset=us-ascii>\xE2\x82\xAC"},
-        {"http-equiv content type", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">\xC1", "KOI8-R",
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">\xD0\xB0"},
+        {"http-equiv content type",
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+            "charset=koi8-r\">\xC1",
+            "KOI8-R",
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+            "charset=koi8-r\">\xD0\xB0"},
         {"meta declaring UTF-16 in ASCII bytes means UTF-8", "<meta charset=utf-16><p>\xC3\xA9", "UTF-8", "<meta charset=utf-16><p>" + eAcuteUtf8},
         {"meta UTF-8 with invalid bytes repairs them", "<meta charset=utf-8><p>\xE9!", "UTF-8", "<meta charset=utf-8><p>\xEF\xBF\xBD!"},
         {"not determined, valid UTF-8", "<p>\xC3\xA9", "UTF-8", "<p>" + eAcuteUtf8},
@@ -54,14 +59,21 @@ TEST(HtmlDecoding, ChoosesTheEncodingAsABrowserDoes)
         {"<!--> is a whole comment", "<!--><meta charset=koi8-r>\xC1", "KOI8-R", "<!--><meta charset=koi8-r>\xD0\xB0"},
         {"a declaration inside an attribute value is not read", "<p title='<meta charset=koi8-r>'>\xC3\xA9", "UTF-8",
             "<p title='<meta charset=koi8-r>'>" + eAcuteUtf8},
-        {"content before http-equiv", "<meta content=\"text/html; charset=koi8-r\" http-equiv=CONTENT-TYPE>\xC1", "KOI8-R",
-            "<meta content=\"text/html; charset=koi8-r\" http-equiv=CONTENT-TYPE>\xD0\xB0"},
+        {"content before http-equiv",
+            "<meta content=\"text/html; charset=koi8-r\" "
+            "http-equiv=CONTENT-TYPE>\xC1",
+            "KOI8-R",
+            "<meta content=\"text/html; charset=koi8-r\" "
+            "http-equiv=CONTENT-TYPE>\xD0\xB0"},
         {"content without http-equiv is no declaration", "<meta content=\"text/html; charset=koi8-r\">\xC3\xA9", "UTF-8",
             "<meta content=\"text/html; charset=koi8-r\">" + eAcuteUtf8},
         {"label with spaces and capitals", "<META CHARSET=\" KOI8-R \">\xC1", "KOI8-R", "<META CHARSET=\" KOI8-R \">\xD0\xB0"},
         {"x-user-defined means windows-1252", "<meta charset=x-user-defined>\x80", "windows-1252", "<meta charset=x-user-defined>\xE2\x82\xAC"},
         {"the first charset attribute counts", "<meta charset=koi8-r charset=windows-1252>\xC1", "KOI8-R",
             "<meta charset=koi8-r charset=windows-1252>\xD0\xB0"},
+        {"meta shift_jis", "<meta charset=shift_jis><p>\x93\xFA\x96\x7B", "Shift_JIS", "<meta charset=shift_jis><p>\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"meta unicodefffe in ASCII bytes means UTF-8", "<meta charset=unicodefffe>\xC3\xA9", "UTF-8", "<meta charset=unicodefffe>\xC3\xA9"},
+        {"a replacement label makes the page one error", "<meta charset=iso-2022-kr><p>text", "replacement", "\xEF\xBF\xBD"},
         {"empty", QByteArray(), "UTF-8", QByteArray()},
     };
     for (const DecodingCase &c : cases) {
@@ -69,7 +81,7 @@ TEST(HtmlDecoding, ChoosesTheEncodingAsABrowserDoes)
         const join::DecodedText decoded = join::decodeHtmlBytes(c.bytes);
         EXPECT_EQ(decoded.encoding, c.encoding);
         EXPECT_EQ(decoded.utf8.toHex(' ').toStdString(), c.utf8.toHex(' ').toStdString());
-        EXPECT_TRUE(join::isValidUtf8(decoded.utf8.constData(), decoded.utf8.size()));
+        EXPECT_TRUE(engine::isValidUtf8(decoded.utf8));
     }
 }
 
@@ -99,7 +111,8 @@ TEST(HtmlDecoding, StyleSheetsDeclareTheirEncodingWithCharsetAtTheStart)
 TEST(HtmlDecoding, Utf16WithoutByteOrderMarkIsNeverTakenForItsMeta)
 {
     // In UTF-16 the declaration's bytes are not ASCII, so the prescan cannot see
-    // it; the bytes are valid UTF-8 (with zero bytes), which the parser then drops.
+    // it; the bytes are valid UTF-8 (with zero bytes), which the parser then
+    // drops.
     const QByteArray bytes = utf16Le(u"<meta charset=utf-16><p>x");
     const join::DecodedText decoded = join::decodeHtmlBytes(bytes);
     EXPECT_EQ(decoded.encoding, QByteArray("UTF-8"));
@@ -110,24 +123,4 @@ TEST(HtmlDecoding, PlainTextIgnoresMetaDeclarations)
 {
     EXPECT_EQ(join::decodePlainTextBytes("<meta charset=koi8-r>\xC3\xA9").encoding, QByteArray("UTF-8"));
     EXPECT_EQ(join::decodePlainTextBytes("<meta charset=utf-8>\xE9").encoding, QByteArray("windows-1252"));
-}
-
-TEST(HtmlDecoding, RepairReplacesEachMaximalIllFormedPart)
-{
-    const struct Case {
-        const char *name;
-        QByteArray bytes;
-        QByteArray repaired;
-    } cases[] = {
-        {"truncated three-byte sequence", "a\xE2\x82", "a\xEF\xBF\xBD"},
-        {"overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"encoded surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"lone continuation", "\x80x", "\xEF\xBF\xBDx"},
-        {"four-byte character kept", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(join::repairedUtf8(c.bytes.constData(), c.bytes.size()).toHex(' ').toStdString(), c.repaired.toHex(' ').toStdString());
-    }
 }

@@ -1,0 +1,116 @@
+#include "pagefile.h"
+
+#include "app/core/failure.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace folioweld::join {
+
+namespace {
+
+constexpr auto s_cannotLoad = "The file %1 cannot be loaded: %2.";
+constexpr auto s_missing = "it does not exist";
+constexpr auto s_folder = "it is a folder";
+constexpr auto s_notRegular = "it is not a regular file";
+constexpr auto s_cannotOpen = "it cannot be opened for reading (%1)";
+constexpr auto s_readFailed = "reading it failed (%1)";
+
+[[noreturn]] void fail(const QString &path, const QString &reason)
+{
+    failToLoad(path, reason);
+}
+
+[[noreturn]] void failWithError(const QString &path, const char *pattern, int error)
+{
+    fail(path, QString::fromLatin1(pattern).arg(qt_error_string(error)));
+}
+
+// Opens for reading the very file that located (an O_PATH handle) stands for,
+// through its entry in /proc, so that a name changed meanwhile is not looked
+// up again. Without /proc the name is opened without blocking and must still
+// be the same file.
+int reopenForReading(int located, const QByteArray &name, const struct stat &examined)
+{
+    const QByteArray procEntry = "/proc/self/fd/" + QByteArray::number(located);
+    const int handle = ::open(procEntry.constData(), O_RDONLY | O_CLOEXEC);
+    if (handle >= 0 || errno != ENOENT) {
+        return handle;
+    }
+    const int fallback = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened = {};
+    if (fallback >= 0 && (::fstat(fallback, &opened) != 0 || opened.st_dev != examined.st_dev || opened.st_ino != examined.st_ino)) {
+        ::close(fallback);
+        errno = ESTALE;
+        return -1;
+    }
+    return fallback;
+}
+
+} // namespace
+
+void failToLoad(const QString &path, const QString &reason)
+{
+    throw app::Failure(QString::fromLatin1(s_cannotLoad).arg(path, reason));
+}
+
+PageFile::PageFile(const QString &path)
+    : m_path(path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // O_PATH finds the file, through links, without opening it.
+    const int located = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    if (located < 0) {
+        if (errno == ENOENT) {
+            fail(path, QLatin1String(s_missing));
+        }
+        failWithError(path, s_cannotOpen, errno);
+    }
+    struct stat examined = {};
+    if (::fstat(located, &examined) != 0 || !S_ISREG(examined.st_mode)) {
+        const bool folder = S_ISDIR(examined.st_mode);
+        ::close(located);
+        fail(path, QLatin1String(folder ? s_folder : s_notRegular));
+    }
+    m_handle = reopenForReading(located, name, examined);
+    const int error = errno;
+    ::close(located);
+    if (m_handle < 0) {
+        failWithError(path, s_cannotOpen, error);
+    }
+    m_size = examined.st_size;
+}
+
+PageFile::~PageFile()
+{
+    if (m_handle >= 0) {
+        ::close(m_handle);
+    }
+}
+
+QByteArray PageFile::read(qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < length) {
+        const ssize_t count = ::read(m_handle, bytes.data() + filled, size_t(length - filled));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            failWithError(m_path, s_readFailed, errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+} // namespace folioweld::join

@@ -1,0 +1,38 @@
+// An input file opened for reading only when it is a regular file (a symbolic
+// link to one counts): a FIFO, a socket or a device is refused without ever
+// being opened, so reading can neither block nor wake a device.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace folioweld::join {
+
+// Throws app::Failure "The file <path> cannot be loaded: <reason>.", the
+// words of every refusal of a page.
+[[noreturn]] void failToLoad(const QString &path, const QString &reason);
+
+class PageFile
+{
+public:
+    // Throws app::Failure naming the file and the reason when path is missing,
+    // is a folder, is not a regular file or cannot be opened for reading.
+    explicit PageFile(const QString &path);
+    ~PageFile();
+    PageFile(const PageFile &) = delete;
+    PageFile &operator=(const PageFile &) = delete;
+
+    // The file's size when it was opened, known before a byte is read.
+    qint64 size() const { return m_size; }
+
+    // The next bytes, at most length of them; empty at the end of the file.
+    // Throws app::Failure naming the file when reading fails.
+    QByteArray read(qint64 length);
+
+private:
+    QString m_path;
+    int m_handle = -1;
+    qint64 m_size = 0;
+};
+
+} // namespace folioweld::join

@@ -1,0 +1,136 @@
+#include "replacingfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace folioweld::join {
+
+namespace {
+
+// Temporary names tried before giving up: each one that already exists is
+// passed over, whoever made it.
+constexpr int s_attempts = 100;
+constexpr mode_t s_newFileMode = 0666; // less the umask, as for any new file
+
+QByteArray temporaryName(const QString &path, int attempt)
+{
+    const QFileInfo info(path);
+    // Hidden, so that a folder walk over the output folder passes it by.
+    const QString name = QStringLiteral(".%1.%2-%3.tmp").arg(info.fileName()).arg(::getpid()).arg(attempt);
+    return QFile::encodeName(info.dir().filePath(name));
+}
+
+} // namespace
+
+ReplacingFile::ReplacingFile(QString path)
+    : m_path(std::move(path))
+{
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    cancel();
+}
+
+bool ReplacingFile::open()
+{
+    const QByteArray target = QFile::encodeName(m_path);
+    struct stat old = {};
+    const bool replacesFile = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    if (replacesFile && ::access(target.constData(), W_OK) != 0) {
+        return fail(errno);
+    }
+    for (int attempt = 0; attempt < s_attempts; ++attempt) {
+        const QByteArray name = temporaryName(m_path, attempt);
+        // O_EXCL: a new file or nothing; a link at the name is not followed.
+        const int handle = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, s_newFileMode);
+        if (handle < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return fail(errno);
+        }
+        m_handle = handle;
+        m_temporaryName = name;
+        if (replacesFile) {
+            ::fchmod(m_handle, old.st_mode & 07777);
+        }
+        return true;
+    }
+    return fail(EEXIST);
+}
+
+bool ReplacingFile::commit(const BeforeRename &beforeRename)
+{
+    if (m_handle < 0) {
+        return false;
+    }
+    if (m_writeFailed) {
+        cancel();
+        return false;
+    }
+    if (::fsync(m_handle) != 0) {
+        return fail(errno);
+    }
+    const int handle = m_handle;
+    m_handle = -1;
+    if (::close(handle) != 0) {
+        return fail(errno);
+    }
+    if (beforeRename) {
+        beforeRename(QFile::decodeName(m_temporaryName));
+    }
+    // rename() replaces the entry at the name itself, be it a file or a link.
+    if (::rename(m_temporaryName.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        return fail(errno);
+    }
+    m_temporaryName.clear();
+    return true;
+}
+
+bool ReplacingFile::write(QByteArrayView bytes)
+{
+    const char *next = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0 && m_handle >= 0) {
+        const ssize_t written = ::write(m_handle, next, size_t(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            m_error = qt_error_string(errno);
+            m_writeFailed = true;
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    return left == 0;
+}
+
+void ReplacingFile::cancel()
+{
+    if (m_handle >= 0) {
+        ::close(m_handle);
+        m_handle = -1;
+    }
+    if (!m_temporaryName.isEmpty()) {
+        ::unlink(m_temporaryName.constData());
+        m_temporaryName.clear();
+    }
+}
+
+bool ReplacingFile::fail(int error)
+{
+    m_error = qt_error_string(error);
+    cancel();
+    return false;
+}
+
+} // namespace folioweld::join
