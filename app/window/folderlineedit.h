@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QMimeData;
+
 namespace folioweld::app {
 
 class FolderLineEdit : public QLineEdit
