@@ -8,7 +8,6 @@
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
 #include "platform/consolemessagebox.h"
-#include "platform/memoryclipboard.h"
 #include "platform/qt/qtservices.h"
 
 #include <QCommandLineParser>
@@ -148,10 +147,9 @@ int join(const Request &request)
 {
     platform::QtServices qt;
     platform::ConsoleMessageBox console({QStringLiteral("Done.")});
-    platform::MemoryClipboard clipboard; // the user's clipboard stays as it is
     const platform::Services system = qt.services();
     const platform::Services services{
-        console, system.input, system.openFiles, system.folders, system.desktop, clipboard, system.random, system.pointer, system.settingsLocation};
+        console, system.input, system.openFiles, system.folders, system.desktop, system.random, system.pointer, system.settingsLocation};
     Settings settings(services.settingsLocation);
     ErrorBox errorBox(console);
     MousePointer pointer;

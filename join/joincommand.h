@@ -18,10 +18,7 @@ public:
     // outputFolder gives the output folder's text whenever the run reads it;
     // shaping, when given, gives each run the shaping of what it appends, or
     // none (what it gives must last until the run ends).
-    JoinCommand(const app::Context &context,
-        filelist::FileList &list,
-        std::function<QString()> outputFolder,
-        std::function<JoinShaping *()> shaping = {});
+    JoinCommand(const app::Context &context, filelist::FileList &list, std::function<QString()> outputFolder, std::function<JoinShaping *()> shaping = {});
 
     JoinRun &run() { return m_run; }
 

@@ -2,14 +2,9 @@
 
 #include "join/engine/htmlcodepage.h"
 
-#include "app/core/eventloop.h"
 #include "app/core/failure.h"
-#include "app/core/paths.h"
 #include "app/shell/trap.h"
 #include "replacingfile.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -22,7 +17,6 @@ constexpr auto s_cannotOpenForWriting = "The file %1 cannot be opened for writin
 constexpr auto s_cannotWrite = "The file %1 cannot be written: %2";
 constexpr auto s_notOpen = "the file is not open";
 constexpr auto s_cannotComplete = "The file %1 cannot be completed: %2";
-constexpr auto s_cannotRead = "The file %1 cannot be read: %2";
 constexpr auto s_writeFailed = "writing it failed (%1)";
 
 QString describe(const char *pattern, const QString &path, const QString &reason)
@@ -125,40 +119,6 @@ bool NeedsUnicode(const QString &text)
         }
     }
     return false;
-}
-
-void DeleteFileForced(const QString &path)
-{
-    app::yieldOnce();
-    if (path.isEmpty() || QFile::remove(path)) {
-        return;
-    }
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        return;
-    }
-    QFile file(path);
-    file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    file.remove();
-}
-
-QString ReadFileText(const QString &path)
-{
-    if (!app::FileExists(path)) {
-        return {};
-    }
-    if (QFileInfo(path).size() <= 0 && !QFileInfo(path).isDir()) {
-        return QLatin1String(s_emptyFileText);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw app::Failure(describe(s_cannotRead, path, file.errorString()));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw app::Failure(describe(s_cannotRead, path, file.errorString()));
-    }
-    return fromWindows1252(bytes);
 }
 
 } // namespace folioweld::join

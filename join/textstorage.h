@@ -1,6 +1,5 @@
 // Text file storage of the join: writing the result as ANSI (Windows-1252) or
-// Unicode (UTF-16LE) text, choosing between the two, deleting an old result by
-// force and reading input files whole as single-byte text.
+// Unicode (UTF-16LE) text, and choosing between the two.
 #pragma once
 
 #include "replacingfile.h"
@@ -14,7 +13,6 @@ class ErrorBox;
 namespace folioweld::join {
 
 inline constexpr auto s_saveStringLocation = "in Weldpage2021/08/31.RFTSFSO.SaveStringToFileFSO ";
-inline constexpr auto s_emptyFileText = "empty file";
 
 // The storage module: its SaveAsUnicode flag and the trapped save.
 class TextStorage
@@ -55,16 +53,5 @@ private:
 // Windows-1252 code lies between 127 and 159, or a character that
 // Windows-1252 cannot represent at all. The empty text gives false.
 bool NeedsUnicode(const QString &text);
-
-// Yields once to the event loop, then removes the file at path, making it
-// writable first if a plain delete fails. Never fails and never reports;
-// folders are left alone.
-void DeleteFileForced(const QString &path);
-
-// The whole file with each byte taken as one Windows-1252 character (no
-// byte-order mark is interpreted); an empty string when nothing exists at
-// path; "empty file" for a file of length 0. Throws app::Failure naming the
-// file and the reason when something exists at path but cannot be read.
-QString ReadFileText(const QString &path);
 
 } // namespace folioweld::join

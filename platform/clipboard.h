@@ -1,4 +1,4 @@
-// The system clipboard, as HTML.
+// A clipboard that carries HTML.
 #pragma once
 
 #include <QString>

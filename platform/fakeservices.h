@@ -1,7 +1,6 @@
 // Every fake platform component, for tests that build the real main window.
 #pragma once
 
-#include "fakeclipboard.h"
 #include "fakedesktop.h"
 #include "fakefolderdialog.h"
 #include "fakeinputbox.h"
@@ -22,14 +21,13 @@ public:
     // The settings live in a temporary folder of their own.
     FakeServices() { settingsLocation.file = m_settingsDir.filePath(QStringLiteral("Kestrelco.ini")); }
 
-    Services services() { return Services{messages, input, openFiles, folders, desktop, clipboard, random, pointer, settingsLocation}; }
+    Services services() { return Services{messages, input, openFiles, folders, desktop, random, pointer, settingsLocation}; }
 
     FakeMessageBox messages;
     FakeInputBox input;
     FakeOpenFileDialog openFiles;
     FakeFolderDialog folders;
     FakeDesktop desktop;
-    FakeClipboard clipboard;
     FakeRandomDraw random;
     FakePointerPosition pointer;
     FakeSettingsLocation settingsLocation;

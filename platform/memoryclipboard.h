@@ -1,5 +1,5 @@
-// A clipboard that lives inside the process: the headless command copies and
-// pastes through it and leaves the user's clipboard alone.
+// A clipboard that lives inside the process: the word processor copies and
+// pastes through it, and the user's desktop clipboard is never read or replaced.
 #pragma once
 
 #include "clipboard.h"

@@ -3,7 +3,6 @@
 
 namespace folioweld::platform {
 
-class Clipboard;
 class Desktop;
 class FolderDialog;
 class InputBox;
@@ -19,7 +18,6 @@ struct Services {
     OpenFileDialog &openFiles;
     FolderDialog &folders;
     Desktop &desktop;
-    Clipboard &clipboard;
     RandomDraw &random;
     PointerPosition &pointer;
     SettingsLocation &settingsLocation;

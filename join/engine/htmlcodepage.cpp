@@ -67,16 +67,6 @@ int windows1252Code(char16_t character)
     return -1;
 }
 
-QString fromWindows1252(const QByteArray &bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (qsizetype index = 0; index < bytes.size(); ++index) {
-        out[index] = QChar(windows1252Character(static_cast<unsigned char>(bytes[index])));
-    }
-    return text;
-}
-
 QByteArray toWindows1252(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

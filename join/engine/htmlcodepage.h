@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <QStringView>
 
 namespace folioweld::join {
@@ -15,9 +14,6 @@ char16_t windows1252Character(unsigned char byte);
 
 // The Windows-1252 byte of a UTF-16 code unit, or -1 when the code page has none.
 int windows1252Code(char16_t character);
-
-// Each byte taken as one Windows-1252 character.
-QString fromWindows1252(const QByteArray &bytes);
 
 // One byte per UTF-16 code unit; a unit the code page cannot represent becomes "?".
 QByteArray toWindows1252(QStringView text);

@@ -63,12 +63,58 @@ void failTrail(ByteReader &reader, unsigned trail)
     reader.out.appendError();
 }
 
-// A lead byte at the very end is one error.
-bool endsAfterLead(ByteReader &reader)
+// The byte after a lead byte; nothing, and one error, at the very end.
+std::optional<unsigned> trailAfterLead(ByteReader &reader)
 {
     if (reader.atEnd()) {
         reader.out.appendError();
-        return true;
+        return std::nullopt;
+    }
+    return reader.next();
+}
+
+// The character a pair stands for, or (for 0) the pair's error.
+void appendPair(ByteReader &reader, char32_t codePoint, unsigned trail)
+{
+    if (codePoint) {
+        reader.out.append(codePoint);
+    } else {
+        failTrail(reader, trail);
+    }
+}
+
+// The loop that the decoders of lead and trail bytes share: runs of ASCII
+// copied through, then step(reader, byte) for each other byte, which reads
+// on as far as its sequence goes.
+template<typename Step>
+QByteArray decodeLeadBytes(QByteArrayView bytes, Step step)
+{
+    ByteReader reader(bytes, bytes.size() * 3 / 2);
+    while (!reader.atEnd()) {
+        reader.copyAscii();
+        if (!reader.atEnd()) {
+            step(reader, reader.next());
+        }
+    }
+    return reader.out.take();
+}
+
+// The four Big5 cells that stand for a letter with a combining mark.
+struct Big5CombinedCell {
+    std::size_t pointer;
+    char32_t letter;
+    char32_t mark;
+};
+constexpr Big5CombinedCell s_big5CombinedCells[] = {{1133, 0x00CA, 0x0304}, {1135, 0x00CA, 0x030C}, {1164, 0x00EA, 0x0304}, {1166, 0x00EA, 0x030C}};
+
+bool appendBig5CombinedCell(ByteReader &reader, std::size_t pointer)
+{
+    for (const Big5CombinedCell &cell : s_big5CombinedCells) {
+        if (cell.pointer == pointer) {
+            reader.out.append(cell.letter);
+            reader.out.append(cell.mark);
+            return true;
+        }
     }
     return false;
 }
@@ -83,25 +129,25 @@ char32_t gb18030RangesCodePoint(std::size_t pointer)
 
 void readGb18030FourBytes(ByteReader &reader, unsigned first, unsigned second)
 {
-    if (endsAfterLead(reader)) {
+    const std::optional<unsigned> third = trailAfterLead(reader);
+    if (!third) {
         return;
     }
-    const unsigned third = reader.next();
-    if (!inRange(third, 0x81, 0xFE)) {
+    if (!inRange(*third, 0x81, 0xFE)) {
         reader.unread(2); // the second and third bytes are read again
         reader.out.appendError();
         return;
     }
-    if (endsAfterLead(reader)) {
+    const std::optional<unsigned> fourth = trailAfterLead(reader);
+    if (!fourth) {
         return;
     }
-    const unsigned fourth = reader.next();
-    if (!inRange(fourth, 0x30, 0x39)) {
+    if (!inRange(*fourth, 0x30, 0x39)) {
         reader.unread(3);
         reader.out.appendError();
         return;
     }
-    const std::size_t pointer = (((first - 0x81) * 10 + second - 0x30) * 126 + third - 0x81) * 10 + fourth - 0x30;
+    const std::size_t pointer = (((first - 0x81) * 10 + second - 0x30) * 126 + *third - 0x81) * 10 + *fourth - 0x30;
     reader.appendIndexed(gb18030RangesCodePoint(pointer));
 }
 
@@ -110,131 +156,72 @@ void readGb18030FourBytes(ByteReader &reader, unsigned first, unsigned second)
 QByteArray decodeGb18030(QByteArrayView bytes)
 {
     const LegacyIndex &index = gb18030Index();
-    ByteReader reader(bytes, bytes.size() * 3 / 2);
-    while (!reader.atEnd()) {
-        reader.copyAscii();
-        if (reader.atEnd()) {
-            break;
-        }
-        const unsigned lead = reader.next();
+    return decodeLeadBytes(bytes, [&](ByteReader &reader, unsigned lead) {
         if (lead == 0x80) {
             reader.out.append(0x20AC);
-            continue;
+            return;
         }
         if (lead == 0xFF) {
             reader.out.appendError();
-            continue;
+            return;
         }
-        if (endsAfterLead(reader)) {
-            break;
+        const std::optional<unsigned> trail = trailAfterLead(reader);
+        if (trail && inRange(*trail, 0x30, 0x39)) {
+            readGb18030FourBytes(reader, lead, *trail);
+        } else if (trail) {
+            const bool inTable = inRange(*trail, 0x40, 0x7E) || inRange(*trail, 0x80, 0xFE);
+            appendPair(reader, inTable ? index[(lead - 0x81) * 190 + *trail - (*trail < 0x7F ? 0x40 : 0x41)] : 0, *trail);
         }
-        const unsigned trail = reader.next();
-        if (inRange(trail, 0x30, 0x39)) {
-            readGb18030FourBytes(reader, lead, trail);
-            continue;
-        }
-        if (inRange(trail, 0x40, 0x7E) || inRange(trail, 0x80, 0xFE)) {
-            const char32_t codePoint = index[(lead - 0x81) * 190 + trail - (trail < 0x7F ? 0x40 : 0x41)];
-            if (codePoint) {
-                reader.out.append(codePoint);
-                continue;
-            }
-        }
-        failTrail(reader, trail);
-    }
-    return reader.out.take();
+    });
 }
 
 QByteArray decodeBig5(QByteArrayView bytes)
 {
     const LegacyIndex &index = big5Index();
-    ByteReader reader(bytes, bytes.size() * 3 / 2);
-    while (!reader.atEnd()) {
-        reader.copyAscii();
-        if (reader.atEnd()) {
-            break;
-        }
-        const unsigned lead = reader.next();
+    return decodeLeadBytes(bytes, [&](ByteReader &reader, unsigned lead) {
         if (!inRange(lead, 0x81, 0xFE)) {
             reader.out.appendError();
-            continue;
+            return;
         }
-        if (endsAfterLead(reader)) {
-            break;
+        const std::optional<unsigned> trail = trailAfterLead(reader);
+        if (!trail) {
+            return;
         }
-        const unsigned trail = reader.next();
-        if (inRange(trail, 0x40, 0x7E) || inRange(trail, 0xA1, 0xFE)) {
-            const std::size_t pointer = (lead - 0x81) * 157 + trail - (trail < 0x7F ? 0x40 : 0x62);
-            // Four cells stand for a letter with two combining marks.
-            switch (pointer) {
-            case 1133:
-                reader.out.append(0x00CA);
-                reader.out.append(0x0304);
-                continue;
-            case 1135:
-                reader.out.append(0x00CA);
-                reader.out.append(0x030C);
-                continue;
-            case 1164:
-                reader.out.append(0x00EA);
-                reader.out.append(0x0304);
-                continue;
-            case 1166:
-                reader.out.append(0x00EA);
-                reader.out.append(0x030C);
-                continue;
-            default:
-                if (const char32_t codePoint = index[pointer]) {
-                    reader.out.append(codePoint);
-                    continue;
-                }
-            }
+        if (!inRange(*trail, 0x40, 0x7E) && !inRange(*trail, 0xA1, 0xFE)) {
+            failTrail(reader, *trail);
+            return;
         }
-        failTrail(reader, trail);
-    }
-    return reader.out.take();
+        const std::size_t pointer = (lead - 0x81) * 157 + *trail - (*trail < 0x7F ? 0x40 : 0x62);
+        if (!appendBig5CombinedCell(reader, pointer)) {
+            appendPair(reader, index[pointer], *trail);
+        }
+    });
 }
 
 QByteArray decodeEucJp(QByteArrayView bytes)
 {
     const LegacyIndex &jis0208 = jis0208Index();
-    ByteReader reader(bytes, bytes.size() * 3 / 2);
-    while (!reader.atEnd()) {
-        reader.copyAscii();
-        if (reader.atEnd()) {
-            break;
-        }
-        unsigned lead = reader.next();
+    return decodeLeadBytes(bytes, [&](ByteReader &reader, unsigned lead) {
         if (lead != 0x8E && lead != 0x8F && !inRange(lead, 0xA1, 0xFE)) {
             reader.out.appendError();
-            continue;
+            return;
         }
-        if (endsAfterLead(reader)) {
-            break;
+        std::optional<unsigned> trail = trailAfterLead(reader);
+        if (trail && lead == 0x8E && inRange(*trail, 0xA1, 0xDF)) {
+            reader.out.append(0xFF61 - 0xA1 + *trail); // half-width katakana
+            return;
         }
-        unsigned trail = reader.next();
-        if (lead == 0x8E && inRange(trail, 0xA1, 0xDF)) {
-            reader.out.append(0xFF61 - 0xA1 + trail); // half-width katakana
-            continue;
-        }
-        const bool jis0212 = lead == 0x8F && inRange(trail, 0xA1, 0xFE);
+        const bool jis0212 = trail && lead == 0x8F && inRange(*trail, 0xA1, 0xFE);
         if (jis0212) {
-            lead = trail;
-            if (endsAfterLead(reader)) {
-                break;
-            }
-            trail = reader.next();
+            lead = *trail;
+            trail = trailAfterLead(reader);
         }
-        if (inRange(lead, 0xA1, 0xFE) && inRange(trail, 0xA1, 0xFE)) {
-            const std::size_t pointer = (lead - 0xA1) * 94 + trail - 0xA1;
-            if (const char32_t codePoint = jis0212 ? jis0212Index()[pointer] : jis0208[pointer]) {
-                reader.out.append(codePoint);
-                continue;
-            }
+        if (trail) {
+            const std::size_t pointer = (lead - 0xA1) * 94 + *trail - 0xA1;
+            const bool inTable = inRange(lead, 0xA1, 0xFE) && inRange(*trail, 0xA1, 0xFE);
+            appendPair(reader, inTable ? (jis0212 ? jis0212Index()[pointer] : jis0208[pointer]) : 0, *trail);
         }
-        failTrail(reader, trail);
-    }
-    return reader.out.take();
+    });
 }
 
 namespace {
@@ -437,72 +424,41 @@ QByteArray decodeIso2022Jp(QByteArrayView bytes)
 QByteArray decodeShiftJis(QByteArrayView bytes)
 {
     const LegacyIndex &index = jis0208Index();
-    ByteReader reader(bytes, bytes.size() * 3 / 2);
-    while (!reader.atEnd()) {
-        reader.copyAscii();
-        if (reader.atEnd()) {
-            break;
-        }
-        const unsigned lead = reader.next();
-        if (lead == 0x80) {
-            reader.out.append(0x80);
-            continue;
-        }
-        if (inRange(lead, 0xA1, 0xDF)) {
-            reader.out.append(0xFF61 - 0xA1 + lead); // half-width katakana
-            continue;
+    return decodeLeadBytes(bytes, [&](ByteReader &reader, unsigned lead) {
+        if (lead == 0x80 || inRange(lead, 0xA1, 0xDF)) {
+            reader.out.append(lead == 0x80 ? 0x80 : 0xFF61 - 0xA1 + lead); // half-width katakana
+            return;
         }
         if (!inRange(lead, 0x81, 0x9F) && !inRange(lead, 0xE0, 0xFC)) {
             reader.out.appendError();
-            continue;
+            return;
         }
-        if (endsAfterLead(reader)) {
-            break;
+        const std::optional<unsigned> trail = trailAfterLead(reader);
+        if (!trail) {
+            return;
         }
-        const unsigned trail = reader.next();
-        if (inRange(trail, 0x40, 0x7E) || inRange(trail, 0x80, 0xFC)) {
-            const std::size_t pointer = (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188 + trail - (trail < 0x7F ? 0x40 : 0x41);
-            if (pointer >= 8836 && pointer <= 10715) {
-                reader.out.append(char32_t(0xE000 - 8836 + pointer)); // the user-defined area
-                continue;
-            }
-            if (const char32_t codePoint = index[pointer]) {
-                reader.out.append(codePoint);
-                continue;
-            }
+        if (!inRange(*trail, 0x40, 0x7E) && !inRange(*trail, 0x80, 0xFC)) {
+            failTrail(reader, *trail);
+            return;
         }
-        failTrail(reader, trail);
-    }
-    return reader.out.take();
+        const std::size_t pointer = (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188 + *trail - (*trail < 0x7F ? 0x40 : 0x41);
+        const bool userDefined = pointer >= 8836 && pointer <= 10715; // private use
+        appendPair(reader, userDefined ? char32_t(0xE000 - 8836 + pointer) : index[pointer], *trail);
+    });
 }
 
 QByteArray decodeEucKr(QByteArrayView bytes)
 {
     const LegacyIndex &index = eucKrIndex();
-    ByteReader reader(bytes, bytes.size() * 3 / 2);
-    while (!reader.atEnd()) {
-        reader.copyAscii();
-        if (reader.atEnd()) {
-            break;
-        }
-        const unsigned lead = reader.next();
+    return decodeLeadBytes(bytes, [&](ByteReader &reader, unsigned lead) {
         if (!inRange(lead, 0x81, 0xFE)) {
             reader.out.appendError();
-            continue;
+            return;
         }
-        if (endsAfterLead(reader)) {
-            break;
+        if (const std::optional<unsigned> trail = trailAfterLead(reader)) {
+            appendPair(reader, inRange(*trail, 0x41, 0xFE) ? index[(lead - 0x81) * 190 + *trail - 0x41] : 0, *trail);
         }
-        const unsigned trail = reader.next();
-        if (inRange(trail, 0x41, 0xFE)) {
-            if (const char32_t codePoint = index[(lead - 0x81) * 190 + trail - 0x41]) {
-                reader.out.append(codePoint);
-                continue;
-            }
-        }
-        failTrail(reader, trail);
-    }
-    return reader.out.take();
+    });
 }
 
 } // namespace folioweld::engine

@@ -1,6 +1,5 @@
 #include "qtservices.h"
 
-#include "qtclipboard.h"
 #include "qtdesktop.h"
 #include "qtfolderdialog.h"
 #include "qtinputbox.h"
@@ -18,7 +17,6 @@ struct QtServices::Parts {
     QtOpenFileDialog openFiles;
     QtFolderDialog folders;
     QtDesktop desktop;
-    QtClipboard clipboard;
     QtRandomDraw random;
     QtPointerPosition pointer;
     QtSettingsLocation settingsLocation;
@@ -34,7 +32,7 @@ QtServices::~QtServices() = default;
 Services QtServices::services()
 {
     Parts &p = *m_parts;
-    return Services{p.messages, p.input, p.openFiles, p.folders, p.desktop, p.clipboard, p.random, p.pointer, p.settingsLocation};
+    return Services{p.messages, p.input, p.openFiles, p.folders, p.desktop, p.random, p.pointer, p.settingsLocation};
 }
 
 } // namespace folioweld::platform

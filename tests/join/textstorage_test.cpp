@@ -1,7 +1,6 @@
 #include "join/engine/htmlcodepage.h"
 #include "join/textstorage.h"
 
-#include "app/core/failure.h"
 #include "app/shell/errorbox.h"
 #include "platform/fakemessagebox.h"
 
@@ -155,57 +154,6 @@ TEST(NeedsUnicode, FollowsTheControlRangesAndUnrepresentableCharacters)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(join::NeedsUnicode(c.text), c.expected);
-    }
-}
-
-TEST(DeleteFileForced, DeletesReadOnlyFilesAndPassesOverEverythingElse)
-{
-    QTemporaryDir folder;
-    const QString readOnly = folder.filePath(QStringLiteral("joined.html"));
-    writeBytes(readOnly, "x");
-    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    join::DeleteFileForced(readOnly);
-    EXPECT_FALSE(QFileInfo::exists(readOnly));
-
-    join::DeleteFileForced(folder.filePath(QStringLiteral("missing.html"))); // nothing happens, nothing thrown
-    join::DeleteFileForced(QString());
-
-    QDir(folder.path()).mkdir(QStringLiteral("sub"));
-    join::DeleteFileForced(folder.filePath(QStringLiteral("sub")));
-    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("sub"))).isDir());
-}
-
-TEST(ReadFileText, GivesEachByteAsOneWindows1252Character)
-{
-    QTemporaryDir folder;
-    const QString unicode = folder.filePath(QStringLiteral("u.htm"));
-    writeBytes(unicode, QByteArray("\xFF\xFE\x3C\x00", 4));
-    const QString text = join::ReadFileText(unicode);
-    ASSERT_EQ(text.size(), 4);
-    EXPECT_EQ(text, QString(QChar(0xFF)) + QChar(0xFE) + QChar(0x3C) + QChar(0));
-
-    const QString highBytes = folder.filePath(QStringLiteral("h.htm"));
-    writeBytes(highBytes, "\x80\x96\xE9");
-    EXPECT_EQ(join::ReadFileText(highBytes), QStringLiteral("\u20AC\u2013\u00E9"));
-
-    const QString empty = folder.filePath(QStringLiteral("e.htm"));
-    writeBytes(empty, QByteArray());
-    EXPECT_EQ(join::ReadFileText(empty), QStringLiteral("empty file"));
-
-    EXPECT_EQ(join::ReadFileText(folder.filePath(QStringLiteral("missing.htm"))), QString());
-    EXPECT_TRUE(join::ReadFileText(folder.filePath(QStringLiteral("missing.htm"))).isEmpty());
-}
-
-TEST(ReadFileText, SomethingUnreadableThrowsAFailureNamingIt)
-{
-    QTemporaryDir folder;
-    const QString sub = folder.filePath(QStringLiteral("sub.htm"));
-    QDir(folder.path()).mkdir(QStringLiteral("sub.htm")); // exists, so it is read, and reading a folder fails
-    try {
-        join::ReadFileText(sub);
-        FAIL() << "no failure";
-    } catch (const app::Failure &failure) {
-        EXPECT_TRUE(failure.description().contains(sub)) << failure.description().toStdString();
     }
 }
 

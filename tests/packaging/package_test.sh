@@ -6,7 +6,7 @@
 # usage: package_test.sh BUILD_FOLDER
 set -eu
 build=$1
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian appstreamcli iconv; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIPPED: $tool is not installed (./dev test installs it)"
         exit 77

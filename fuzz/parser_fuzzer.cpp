@@ -1,0 +1,40 @@
+// libFuzzer target over the engine's own parser: bytes, made valid UTF-8 as the
+// loader gives them, parsed as a page (scripting on and off) and as a body
+// fragment, then serialized. The parser must neither crash nor hang, and every
+// serialization must be valid UTF-8. Built and run by fuzz/run_fuzz.sh.
+#include "parsing.h"
+
+#include <QString>
+
+using namespace folioweld::fuzz;
+
+namespace {
+
+void requireValidUtf8(const QByteArray &markup)
+{
+    if (QString::fromUtf8(markup).toUtf8() != markup) {
+        std::abort();
+    }
+}
+
+void parsePage(std::string_view html, bool scripting)
+{
+    Document document;
+    TreeBuilder::parseDocument(html, document, TreeBuilder::Options{scripting});
+    requireValidUtf8(innerMarkup(document, document.root()));
+    if (const Node *body = bodyOf(document)) {
+        requireValidUtf8(innerMarkup(document, body));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray text = QString::fromUtf8(inputText(data, size)).toUtf8();
+    const std::string_view html(text.constData(), std::size_t(text.size()));
+    parsePage(html, true);
+    parsePage(html, false);
+    requireValidUtf8(bodyFragmentMarkup(html, QuirksMode::NoQuirks));
+    return 0;
+}

@@ -1,0 +1,234 @@
+#include "dom.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace folioweld::engine {
+
+namespace {
+
+// Most pages fit in a few blocks of this size; a larger request gets a block of its own.
+constexpr std::size_t s_blockSize = 64 * 1024;
+
+} // namespace
+
+const ElementAttribute *Node::attribute(std::string_view localName) const
+{
+    for (const ElementAttribute &candidate : attributes()) {
+        if (candidate.ns == AttributeNamespace::None && candidate.name == localName) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+Document::Document()
+{
+    m_root = newNode(Node::Type::Document);
+}
+
+Document::~Document() = default;
+
+void *Document::allocate(std::size_t size, std::size_t alignment)
+{
+    auto address = reinterpret_cast<std::uintptr_t>(m_cursor);
+    std::uintptr_t aligned = (address + alignment - 1) & ~(alignment - 1);
+    if (m_cursor == nullptr || aligned + size > reinterpret_cast<std::uintptr_t>(m_limit)) {
+        const std::size_t blockSize = std::max(s_blockSize, size + alignment);
+        m_blocks.push_back({std::make_unique_for_overwrite<std::byte[]>(blockSize), blockSize});
+        m_cursor = m_blocks.back().bytes.get();
+        m_limit = m_cursor + blockSize;
+        address = reinterpret_cast<std::uintptr_t>(m_cursor);
+        aligned = (address + alignment - 1) & ~(alignment - 1);
+    }
+    m_cursor += (aligned - address) + size;
+    return reinterpret_cast<void *>(aligned);
+}
+
+bool Document::extendLastAllocation(const void *end, std::size_t more)
+{
+    if (end != m_cursor || static_cast<std::size_t>(m_limit - m_cursor) < more) {
+        return false;
+    }
+    m_cursor += more;
+    return true;
+}
+
+Node *Document::newNode(Node::Type type)
+{
+    Node *node = new (allocate(sizeof(Node), alignof(Node))) Node;
+    node->type = type;
+    return node;
+}
+
+std::string_view Document::store(std::string_view text)
+{
+    if (text.empty()) {
+        return {};
+    }
+    char *copy = allocateCharacters(text.size());
+    std::memcpy(copy, text.data(), text.size());
+    return {copy, text.size()};
+}
+
+Node *Document::createElement(Namespace ns, Tag name, std::span<const ElementAttribute> attributes)
+{
+    Node *element = newNode(Node::Type::Element);
+    element->ns = ns;
+    element->name = name;
+    if (!attributes.empty()) {
+        auto *array = static_cast<ElementAttribute *>(allocate(sizeof(ElementAttribute) * attributes.size(), alignof(ElementAttribute)));
+        for (std::size_t i = 0; i < attributes.size(); ++i) {
+            new (&array[i]) ElementAttribute{store(attributes[i].name), store(attributes[i].value), attributes[i].ns};
+        }
+        element->attributeArray = array;
+        element->size = element->capacity = static_cast<std::uint32_t>(attributes.size());
+    }
+    return element;
+}
+
+Node *Document::cloneElement(const Node *element)
+{
+    Node *clone = newNode(Node::Type::Element);
+    clone->ns = element->ns;
+    clone->name = element->name;
+    // The strings are never changed once stored, so the clone shares them; its
+    // own array keeps a later addAttribute() from touching the original.
+    if (element->size > 0) {
+        auto *array = static_cast<ElementAttribute *>(allocate(sizeof(ElementAttribute) * element->size, alignof(ElementAttribute)));
+        std::uninitialized_copy_n(element->attributeArray, element->size, array);
+        clone->attributeArray = array;
+        clone->size = clone->capacity = element->size;
+    }
+    return clone;
+}
+
+Node *Document::createText(std::string_view text)
+{
+    Node *node = newNode(Node::Type::Text);
+    const std::string_view copy = store(text);
+    node->characters = copy.data();
+    node->size = node->capacity = static_cast<std::uint32_t>(copy.size());
+    return node;
+}
+
+Node *Document::createComment(std::string_view text)
+{
+    Node *node = createText(text);
+    node->type = Node::Type::Comment;
+    return node;
+}
+
+Node *Document::createDoctype(std::string_view name, std::string_view publicId, std::string_view systemId)
+{
+    Node *node = newNode(Node::Type::Doctype);
+    node->doctype = new (allocate(sizeof(DoctypeData), alignof(DoctypeData))) DoctypeData{store(name), store(publicId), store(systemId)};
+    return node;
+}
+
+Node *Document::createFragment()
+{
+    return newNode(Node::Type::Fragment);
+}
+
+void Document::appendText(Node *text, std::string_view more)
+{
+    if (more.empty()) {
+        return;
+    }
+    const std::size_t needed = std::size_t(text->size) + more.size();
+    if (needed > text->capacity && !extendLastAllocation(text->characters + text->capacity, needed - text->capacity)) {
+        // Doubling keeps a text that grows piece by piece linear overall.
+        const std::size_t capacity = std::max<std::size_t>(needed * 2, 16);
+        char *moved = allocateCharacters(capacity);
+        std::memcpy(moved, text->characters, text->size);
+        text->characters = moved;
+        text->capacity = static_cast<std::uint32_t>(capacity);
+    } else if (needed > text->capacity) {
+        text->capacity = static_cast<std::uint32_t>(needed);
+    }
+    std::memcpy(const_cast<char *>(text->characters) + text->size, more.data(), more.size());
+    text->size = static_cast<std::uint32_t>(needed);
+}
+
+void Document::addAttribute(Node *element, const ElementAttribute &attribute)
+{
+    if (element->size == element->capacity) {
+        const std::size_t capacity = std::max<std::size_t>(std::size_t(element->capacity) * 2, 4);
+        auto *array = static_cast<ElementAttribute *>(allocate(sizeof(ElementAttribute) * capacity, alignof(ElementAttribute)));
+        std::uninitialized_copy_n(element->attributeArray, element->size, array);
+        element->attributeArray = array;
+        element->capacity = static_cast<std::uint32_t>(capacity);
+    }
+    new (&element->attributeArray[element->size]) ElementAttribute{store(attribute.name), store(attribute.value), attribute.ns};
+    ++element->size;
+}
+
+void Document::remove(Node *child)
+{
+    Node *parent = child->parent;
+    if (parent == nullptr) {
+        return;
+    }
+    (child->previousSibling ? child->previousSibling->nextSibling : parent->firstChild) = child->nextSibling;
+    (child->nextSibling ? child->nextSibling->previousSibling : parent->lastChild) = child->previousSibling;
+    child->parent = child->previousSibling = child->nextSibling = nullptr;
+}
+
+void Document::insertBefore(Node *parent, Node *child, Node *before)
+{
+    remove(child);
+    child->parent = parent;
+    child->nextSibling = before;
+    child->previousSibling = before ? before->previousSibling : parent->lastChild;
+    (child->previousSibling ? child->previousSibling->nextSibling : parent->firstChild) = child;
+    (before ? before->previousSibling : parent->lastChild) = child;
+}
+
+void Document::appendChild(Node *parent, Node *child)
+{
+    insertBefore(parent, child, nullptr);
+}
+
+Node *Document::templateContents(Node *templateElement)
+{
+    Node *&contents = m_templateContents[templateElement];
+    if (contents == nullptr) {
+        contents = createFragment();
+    }
+    return contents;
+}
+
+const Node *Document::templateContents(const Node *templateElement) const
+{
+    const auto found = m_templateContents.find(templateElement);
+    return found == m_templateContents.end() ? nullptr : found->second;
+}
+
+Tag Document::intern(std::string_view name)
+{
+    const Tag known = knownTag(name);
+    if (known != Tag::KnownCount) {
+        return known;
+    }
+    const auto found = m_otherIds.find(name);
+    if (found != m_otherIds.end()) {
+        return found->second;
+    }
+    const std::string_view stored = store(name);
+    const auto id = static_cast<Tag>(static_cast<std::uint32_t>(Tag::KnownCount) + m_otherNames.size());
+    m_otherNames.push_back(stored);
+    m_otherIds.emplace(stored, id);
+    return id;
+}
+
+std::string_view Document::name(Tag tag) const
+{
+    if (tag < Tag::KnownCount) {
+        return knownTagName(tag);
+    }
+    return m_otherNames[static_cast<std::uint32_t>(tag) - static_cast<std::uint32_t>(Tag::KnownCount)];
+}
+
+} // namespace folioweld::engine

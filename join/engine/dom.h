@@ -1,0 +1,147 @@
+// The engine's document tree: nodes in an arena owned by the document, children
+// as sibling links, element names interned, attributes and text in the arena.
+#pragma once
+
+#include "names.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace folioweld::engine {
+
+enum class Namespace : std::uint8_t {
+    Html,
+    Svg,
+    MathMl
+};
+enum class AttributeNamespace : std::uint8_t {
+    None,
+    XLink,
+    Xml,
+    Xmlns
+};
+enum class QuirksMode : std::uint8_t {
+    NoQuirks,
+    LimitedQuirks,
+    Quirks
+};
+
+struct ElementAttribute {
+    std::string_view name; // the local name
+    std::string_view value;
+    AttributeNamespace ns = AttributeNamespace::None;
+};
+
+struct DoctypeData {
+    std::string_view name;
+    std::string_view publicId;
+    std::string_view systemId;
+};
+
+// One node. Every field is read freely; the tree is changed only through the
+// document, which keeps the links consistent.
+struct Node {
+    enum class Type : std::uint8_t {
+        Document,
+        Fragment,
+        Doctype,
+        Element,
+        Text,
+        Comment
+    };
+
+    Node *parent = nullptr;
+    Node *firstChild = nullptr;
+    Node *lastChild = nullptr;
+    Node *previousSibling = nullptr;
+    Node *nextSibling = nullptr;
+    Type type = Type::Element;
+    Namespace ns = Namespace::Html;
+    // Bits the tree builder keeps while it parses (whether the element is open).
+    std::uint8_t parserFlags = 0;
+    Tag name = Tag::KnownCount; // an element's local name
+    std::uint32_t size = 0; // characters of a text or comment, or attributes of an element
+    std::uint32_t capacity = 0; // room reserved after the characters or attributes
+    union {
+        const char *characters = nullptr;
+        ElementAttribute *attributeArray;
+        const DoctypeData *doctype;
+    };
+
+    bool isElement(Namespace space, Tag tag) const { return type == Type::Element && ns == space && name == tag; }
+    bool isHtml(Tag tag) const { return isElement(Namespace::Html, tag); }
+    // A text's or a comment's characters.
+    std::string_view text() const { return {characters, size}; }
+    std::span<const ElementAttribute> attributes() const { return {attributeArray, size}; }
+    // The value of the attribute in no namespace with this local name, if any.
+    const ElementAttribute *attribute(std::string_view localName) const;
+};
+
+class Document
+{
+public:
+    Document();
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    // The document node: its children are the doctype, comments and the root element.
+    Node *root() const { return m_root; }
+    QuirksMode quirksMode = QuirksMode::NoQuirks;
+
+    // New nodes, not yet in the tree. Strings and attributes are copied.
+    Node *createElement(Namespace ns, Tag name, std::span<const ElementAttribute> attributes = {});
+    Node *createText(std::string_view text);
+    Node *createComment(std::string_view text);
+    Node *createDoctype(std::string_view name, std::string_view publicId, std::string_view systemId);
+    Node *createFragment();
+    // An element of the same namespace, name and attributes, without children.
+    Node *cloneElement(const Node *element);
+
+    // Tree changes. A node being inserted is first taken from where it was.
+    void appendChild(Node *parent, Node *child);
+    void insertBefore(Node *parent, Node *child, Node *before); // before == nullptr appends
+    void remove(Node *child);
+    // Adds characters at the end of a text node, in amortised constant time per character.
+    void appendText(Node *text, std::string_view more);
+    // Adds an attribute at the end of an element's list (the caller checks for duplicates).
+    void addAttribute(Node *element, const ElementAttribute &attribute);
+
+    // The contents fragment of a <template> element, made on first use.
+    Node *templateContents(Node *templateElement);
+    const Node *templateContents(const Node *templateElement) const;
+
+    // Names: a known name's id, or a new id for a name met for the first time.
+    Tag intern(std::string_view name);
+    std::string_view name(Tag tag) const;
+    std::string_view localName(const Node *element) const { return name(element->name); }
+
+    // A copy of the string that lives as long as the document.
+    std::string_view store(std::string_view text);
+
+private:
+    void *allocate(std::size_t size, std::size_t alignment);
+    char *allocateCharacters(std::size_t size) { return static_cast<char *>(allocate(size, 1)); }
+    bool extendLastAllocation(const void *end, std::size_t more);
+    Node *newNode(Node::Type type);
+
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::size_t size = 0;
+    };
+    std::vector<Block> m_blocks;
+    std::byte *m_cursor = nullptr;
+    std::byte *m_limit = nullptr;
+
+    Node *m_root = nullptr;
+    std::vector<std::string_view> m_otherNames; // ids from Tag::KnownCount on
+    std::unordered_map<std::string_view, Tag> m_otherIds;
+    std::unordered_map<const Node *, Node *> m_templateContents;
+};
+
+} // namespace folioweld::engine

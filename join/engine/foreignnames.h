@@ -1,0 +1,19 @@
+// The HTML standard's tables for SVG and MathML in an HTML page: the SVG
+// element names and the attribute names that keep their upper-case letters,
+// and the attributes that live in the XLink, XML and XMLNS namespaces.
+#pragma once
+
+#include "dom.h"
+
+#include <string_view>
+
+namespace folioweld::engine {
+
+// The SVG element name for a lower-cased tag name ("clippath" -> "clipPath").
+std::string_view adjustedSvgTagName(std::string_view name);
+
+// Renames the attributes of a new element of namespace ns as the standard's
+// tables say, and moves xlink:, xml: and xmlns attributes into their namespaces.
+void adjustForeignAttributes(Node *element, Namespace ns);
+
+} // namespace folioweld::engine
