@@ -201,10 +201,8 @@ void MainWindow::letReturnPressButtons()
 
 void MainWindow::showWhereTheFocusIs()
 {
-    // The first control takes the focus, and the focus is drawn from the
-    // start, not only after the first Tab.
+    // The first control takes the focus; showEvent has it drawn.
     m_listView->setFocus(Qt::OtherFocusReason);
-    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void MainWindow::createCommands()
@@ -404,6 +402,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Showing forgets how the focus came, so the focus would be drawn only
+    // after the first Tab; the user sees where it is from the start.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -242,7 +242,8 @@ TEST_F(JoinedPageInBrowser, LaterPagesFixedPartsAndFocusLeaveTheFirstPageAtTheTo
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonObject facts = factsOf("const first = document.getElementById('first').getBoundingClientRect();"
                                       "const seen = document.elementFromPoint(first.left + 5, first.top + first.height / 2);"
-                                      "const facts = {seen: seen ? seen.textContent : null, scrolled: scrollY};");
+                                      "const facts = {seen: seen ? seen.textContent : null, scrolled: scrollY, focused: document.activeElement.localName};");
     EXPECT_EQ(facts[u"seen"_qs], QJsonValue(u"The first page"_qs)) << QJsonDocument(facts).toJson().toStdString();
     EXPECT_EQ(facts[u"scrolled"_qs], QJsonValue(0)) << QJsonDocument(facts).toJson().toStdString();
+    EXPECT_EQ(facts[u"focused"_qs], QJsonValue(u"body"_qs)) << QJsonDocument(facts).toJson().toStdString();
 }

@@ -207,8 +207,8 @@ TEST_F(MainWindowTest, ReturnPressesTheFocusedButtonAsSpaceDoes)
 TEST_F(MainWindowTest, StartShowsWhereTheFocusIs)
 {
     start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(window->focusWidget(), list());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(list()->hasFocus());
     const QImage focused = list()->grab().toImage();
     control("PushButton6")->setFocus();
     EXPECT_NE(list()->grab().toImage(), focused); // the empty list itself showed the focus
