@@ -1,10 +1,12 @@
 #include "headless.h"
 
+#include "app/core/filenames.h"
 #include "app/shell/errorbox.h"
 #include "app/shell/mousepointer.h"
 #include "app/shell/settings.h"
 #include "filelist/droppedfiles.h"
 #include "filelist/filelist.h"
+#include "filelist/walkreport.h"
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
 #include "platform/consolemessagebox.h"
@@ -26,11 +28,13 @@ namespace {
 constexpr int s_exitDone = 0;
 constexpr int s_exitCannotJoin = 1;
 constexpr int s_exitUsage = 2;
+constexpr int s_exitSomeNotJoined = 3;
 
 const QString s_description = QStringLiteral("Joins the files, in order, into FOLDER/joined.html, exactly as \"Start Joining\" does.\n"
                                              "A folder among the items adds every file of it and of its subfolders, breadth-first,\n"
                                              "as a drop onto the list does. Messages go to standard error, \"Done.\" to standard output.\n"
-                                             "Exit status: 0 \"Done.\", 1 \"Can not join.\", 2 no files, a missing folder or bad usage.\n"
+                                             "Exit status: 0 \"Done.\" with every item joined, 1 \"Can not join.\", 2 no files, a missing folder\n"
+                                             "or bad usage, 3 \"Done.\" but some items not joined: each is named on standard error, then how many.\n"
                                              "Without the options from --rebase-links to --markers the result is exactly that of the window;\n"
                                              "each option changes it as its line says, and they combine (docs/joining-options.md).");
 
@@ -43,7 +47,8 @@ struct Request {
 
 void printTo(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream); // all of it, a NUL included
 }
 
 std::optional<QStringList> readListFile(const QString &name)
@@ -60,7 +65,7 @@ std::optional<QStringList> readListFile(const QString &name)
             line.chop(1);
         }
         if (!line.isEmpty()) {
-            paths.append(QString::fromUtf8(line));
+            paths.append(decodedName(line));
         }
     }
     return paths;
@@ -156,7 +161,10 @@ int join(const Request &request)
     Context context{services, settings, errorBox, pointer, QCoreApplication::applicationDirPath()};
 
     filelist::FileList list;
-    filelist::DroppedFiles(context, list).addDroppedPaths(request.items);
+    filelist::WalkReport report;
+    filelist::DroppedFiles(context, list).addDroppedPaths(request.items, report);
+    const qsizetype leftOut = report.count();
+    report.tell(console);
     if (request.printList) {
         for (int i = 1; i <= list.Count(); ++i) {
             printTo(stdout, list.Text(i) + u'\n');
@@ -165,12 +173,20 @@ int join(const Request &request)
     }
     std::optional<join::JoinOptions> options;
     if (request.options.any()) {
-        options.emplace(request.options, request.outputFolder);
+        options.emplace(request.options, request.outputFolder, list);
     }
     join::JoinCommand command(
         context, list, [&request] { return request.outputFolder; }, [&options] { return options ? &*options : nullptr; });
     showProgressOnTerminal(command.run());
-    return exitStatusOf(command.run().PushButton2_Click());
+    const join::JoinOutcome outcome = command.run().PushButton2_Click();
+    const qsizetype notJoined = leftOut + list.Count() - command.run().joinedFiles();
+    if (outcome != join::JoinOutcome::Done || notJoined == 0) {
+        return exitStatusOf(outcome);
+    }
+    printTo(stderr,
+        notJoined == 1 ? QStringLiteral("folioweld: 1 item was not joined; the result holds the others.\n")
+                       : QStringLiteral("folioweld: %1 items were not joined; the result holds the others.\n").arg(notJoined));
+    return s_exitSomeNotJoined;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "filelist.h"
 #include "folderwalk.h"
+#include "walkreport.h"
 
 #include "app/core/paths.h"
 #include "app/shell/context.h"
@@ -10,6 +11,7 @@
 #include "app/shell/trap.h"
 #include "platform/folderdialog.h"
 #include "platform/inputbox.h"
+#include "platform/messagebox.h"
 
 namespace folioweld::filelist {
 
@@ -29,6 +31,7 @@ void AddFolderCommand::PushButton3_Click()
     QString extension;
     QString folder;
     QStringList folders;
+    WalkReport report;
     trap.run({
         {100, [&] { extension = askExtension(); }},
         {100, [&] { return !extension.isEmpty(); }, [&] { m_context.settings.SaveSetting(QLatin1String(s_extensionKey), extension); }},
@@ -43,10 +46,11 @@ void AddFolderCommand::PushButton3_Click()
         {334, [&] { m_context.settings.SaveSetting(QLatin1String(s_lastFolderKey), m_lastFolder); }},
         {112, [&] { m_context.pointer.set(app::MousePointer::Hourglass); }},
         {114, [&] { folders = QStringList{folder + QLatin1Char('/')}; }},
-        {116, [&] { GetSubDirectories2016(folders, true, m_context.errorBox); }},
-        {118, [&] { addMatchingFiles(trap, folders, QStringLiteral("*.") + extension, position); }},
+        {116, [&] { GetSubDirectories2016(folders, true, m_context.errorBox, report); }},
+        {118, [&] { addMatchingFiles(trap, folders, QStringLiteral("*.") + extension, position, report); }},
         {136, [&] { m_context.pointer.set(app::MousePointer::Default); }},
     });
+    report.tell(m_context.platform.messages);
 }
 
 QString typedExtension(QString typed)
@@ -66,7 +70,7 @@ QString AddFolderCommand::askExtension()
     return typedExtension(m_context.platform.input.ask(QLatin1String(s_extensionPrompt), QString(), remembered).value_or(QString()));
 }
 
-void AddFolderCommand::addMatchingFiles(app::Trap &trap, const QStringList &folders, const QString &pattern, LoopPosition &position)
+void AddFolderCommand::addMatchingFiles(app::Trap &trap, const QStringList &folders, const QString &pattern, LoopPosition &position, WalkReport &report)
 {
     for (const QString &entry : folders) {
         position.folder = entry;
@@ -74,7 +78,7 @@ void AddFolderCommand::addMatchingFiles(app::Trap &trap, const QStringList &fold
         QStringList names;
         trap.run({
             {120, [&] { position.folder.chop(1); }},
-            {122, [&] { names = ListFolderFiles(position.folder, pattern); }},
+            {122, [&] { names = ListFolderFiles(position.folder, pattern, &report); }},
             // ListFolderFiles has just found every name openable; testing each path
             // again would double the cost of a large walk for nothing but a file
             // removed in between, which the join reports anyway.

@@ -13,6 +13,7 @@ class Trap;
 namespace folioweld::filelist {
 
 class FileList;
+class WalkReport;
 
 inline constexpr auto s_addFolderLocation = "in Weldpage2021/08/31.Form1.PushButton3_Click ";
 inline constexpr auto s_extensionPrompt = "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)";
@@ -31,7 +32,8 @@ public:
     AddFolderCommand(app::Context &context, FileList &list);
 
     // The whole command of PushButton3: the extension box, the folder dialog,
-    // the walk under the hourglass pointer. Cancelling either box, or an empty
+    // the walk under the hourglass pointer, then one box naming what the walk
+    // had to leave out, if anything. Cancelling either box, or an empty
     // extension, adds nothing. Failures get the error box with the command's
     // location and the folder and file the loop stands at; it never throws.
     void PushButton3_Click();
@@ -44,7 +46,7 @@ private:
     };
 
     QString askExtension();
-    void addMatchingFiles(app::Trap &trap, const QStringList &folders, const QString &pattern, LoopPosition &position);
+    void addMatchingFiles(app::Trap &trap, const QStringList &folders, const QString &pattern, LoopPosition &position, WalkReport &report);
 
     app::Context &m_context;
     FileList &m_list;

@@ -2,10 +2,13 @@
 
 #include "filelist.h"
 #include "folderwalk.h"
+#include "walkreport.h"
 
+#include "app/core/filenames.h"
 #include "app/core/paths.h"
 #include "app/shell/context.h"
 #include "app/shell/trap.h"
+#include "platform/messagebox.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -23,6 +26,16 @@ QString ownName(const QString &path)
         trimmed.chop(1);
     }
     return app::FileNameOfPath(trimmed);
+}
+
+// The local path of url with every byte of it: toLocalFile() would turn bytes
+// that are not UTF-8 into U+FFFD, and the name into another one.
+QString localPath(const QUrl &url)
+{
+    if (!url.host().isEmpty()) {
+        return url.toLocalFile();
+    }
+    return app::decodedName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 } // namespace
@@ -45,8 +58,8 @@ QStringList DroppedFiles::droppedPaths(const QMimeData &data)
         return paths;
     }
     for (const QUrl &url : data.urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
-            paths.append(url.toLocalFile());
+        if (url.isLocalFile() && !localPath(url).isEmpty()) {
+            paths.append(localPath(url));
         }
     }
     return paths;
@@ -55,14 +68,18 @@ QStringList DroppedFiles::droppedPaths(const QMimeData &data)
 void DroppedFiles::ListView1_OLEDragDrop(const QMimeData &data)
 {
     const QStringList paths = droppedPaths(data);
-    app::runUntrapped(m_context.errorBox, QLatin1String(s_dropLocation), [&] { addDroppedPaths(paths); });
+    WalkReport report;
+    app::runUntrapped(m_context.errorBox, QLatin1String(s_dropLocation), [&] { addDroppedPaths(paths, report); });
+    report.tell(m_context.platform.messages);
 }
 
-void DroppedFiles::addDroppedPaths(const QStringList &paths)
+void DroppedFiles::addDroppedPaths(const QStringList &paths, WalkReport &report)
 {
     for (const QString &path : paths) {
-        if (isDroppedFolder(path)) {
-            addFolder(path);
+        if (const QString refusal = cannotBeNamed(path); !refusal.isNull()) {
+            report.leftOut(refusal); // it would only fail, later and less clearly
+        } else if (isDroppedFolder(path)) {
+            addFolder(path, report);
         } else {
             m_list.Add(path);
         }
@@ -74,13 +91,13 @@ bool DroppedFiles::isDroppedFolder(const QString &path)
     return app::FolderExists(path) && !ownName(path).startsWith(QLatin1Char('.'));
 }
 
-void DroppedFiles::addFolder(const QString &folder)
+void DroppedFiles::addFolder(const QString &folder, WalkReport &report)
 {
     QStringList folders{folder + QLatin1Char('/')};
-    GetSubDirectories2016(folders, true, m_context.errorBox);
+    GetSubDirectories2016(folders, true, m_context.errorBox, report);
     for (QString entry : std::as_const(folders)) {
         entry.chop(1);
-        for (const QString &name : ListFolderFiles(entry, s_everyFile)) { // openable files only
+        for (const QString &name : ListFolderFiles(entry, s_everyFile, &report)) { // openable files only
             if (!IsSkippedName(name)) {
                 m_list.Add(app::NormalizeBackslashes(FilePathIn(entry, name)));
             }

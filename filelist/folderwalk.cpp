@@ -1,7 +1,11 @@
 #include "folderwalk.h"
 
+#include "naturalorder.h"
+#include "walkreport.h"
+
 #include "app/core/eventloop.h"
 #include "app/core/failure.h"
+#include "app/core/filenames.h"
 #include "app/core/paths.h"
 #include "app/shell/trap.h"
 
@@ -16,22 +20,32 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace folioweld::filelist {
 namespace {
 
 const QString s_location = QLatin1String(s_getSubDirectoriesLocation);
+const QString s_cannotBeRead = QStringLiteral("The folder %1 cannot be read: %2.");
+const QString s_cannotBeSearched = QStringLiteral("The folder %1 cannot be searched: %2.");
+const QString s_notUtf8 = QStringLiteral("The name %1 is not valid UTF-8, so it cannot be opened by its name.");
+const QString s_holdsNul = QStringLiteral("The name %1 holds a NUL character, which no file name can hold.");
+const QString s_controlCharacter = QStringLiteral("The folder %1 has a control character in its name.");
+const QString s_tooLong = QStringLiteral("The path %1 is too long to be opened (%2 bytes or more).");
 
 // One name of a folder as the file system keeps it.
 struct FolderEntry {
     QByteArray bytes;
-    QString name; // decoded; stands in for bytes only when validUtf8
+    QString name; // decodedName(bytes); stands in for bytes only when validUtf8
     bool validUtf8;
     unsigned char type; // DT_DIR, DT_REG, DT_LNK, DT_UNKNOWN, ...
+    QString sortKey; // naturalSortKey(name)
 };
 
-app::Failure folderFailure(const QByteArray &folder, int error)
+// text: s_cannotBeRead or s_cannotBeSearched.
+app::Failure folderFailure(const QString &text, const QByteArray &folder, int error)
 {
     int number = 0;
     if (error == EACCES || error == EPERM) {
@@ -39,12 +53,13 @@ app::Failure folderFailure(const QByteArray &folder, int error)
     } else if (error == ENOENT || error == ENOTDIR) {
         number = s_pathNotFound;
     }
-    return app::Failure(QStringLiteral("The folder %1 cannot be read: %2.").arg(QFile::decodeName(folder), qt_error_string(error)), number);
+    return app::Failure(text.arg(app::shownName(app::decodedName(folder)), qt_error_string(error)), number);
 }
 
+// Natural order, as file managers list a folder; one order for every name.
 bool listedBefore(const FolderEntry &left, const FolderEntry &right)
 {
-    const int order = QString::compare(left.name, right.name, Qt::CaseInsensitive);
+    const int order = naturalCompare(left.sortKey, right.sortKey);
     return order != 0 ? order < 0 : left.bytes < right.bytes;
 }
 
@@ -68,7 +83,11 @@ std::vector<FolderEntry> readFolder(const QByteArray &folder, Looking looking)
 {
     std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.constData()), &::closedir);
     if (!directory) {
-        throw folderFailure(folder, errno);
+        throw folderFailure(s_cannotBeRead, folder, errno);
+    }
+    // A folder that can be listed but not searched names entries that cannot be opened.
+    if (::faccessat(AT_FDCWD, folder.constData(), X_OK, AT_EACCESS) != 0) {
+        throw folderFailure(s_cannotBeSearched, folder, errno);
     }
     std::vector<FolderEntry> entries;
     for (;;) {
@@ -81,10 +100,11 @@ std::vector<FolderEntry> readFolder(const QByteArray &folder, Looking looking)
         if (!mayBe(looking, entry->d_type) || bytes == "." || bytes == "..") {
             continue;
         }
-        entries.push_back({bytes, QString::fromUtf8(bytes), bytes.isValidUtf8(), entry->d_type});
+        const QString name = app::decodedName(bytes);
+        entries.push_back({bytes, name, bytes.isValidUtf8(), entry->d_type, naturalSortKey(name)});
     }
     if (errno != 0) {
-        throw folderFailure(folder, errno);
+        throw folderFailure(s_cannotBeRead, folder, errno);
     }
     std::sort(entries.begin(), entries.end(), listedBefore);
     return entries;
@@ -113,6 +133,19 @@ std::variant<FolderIdentity, int> folderIdentity(const QByteArray &path)
     return FolderIdentity{status.st_dev, status.st_ino};
 }
 
+bool isRegularFile(const QByteArray &path)
+{
+    struct stat status;
+    return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void leaveOut(WalkReport *report, const QString &sentence)
+{
+    if (report) {
+        report->leftOut(sentence);
+    }
+}
+
 void removeFirst(QStringList &folders, const QString &folder)
 {
     const qsizetype position = folders.indexOf(folder);
@@ -126,8 +159,9 @@ void removeFirst(QStringList &folders, const QString &folder)
 class FolderWalk
 {
 public:
-    explicit FolderWalk(app::Trap &trap)
+    FolderWalk(app::Trap &trap, WalkReport &report)
         : m_trap(trap)
+        , m_report(report)
     {
     }
 
@@ -187,6 +221,7 @@ private:
                     if (!innerHandling) {
                         throw;
                     }
+                    m_report.leftOut(failure.description());
                     dropped = failure.number() == s_permissionDenied || failure.number() == s_pathNotFound;
                     m_trap.goTo(148);
                 }
@@ -209,7 +244,7 @@ private:
     {
         const std::variant<FolderIdentity, int> identity = folderIdentity(folder);
         if (const int *error = std::get_if<int>(&identity)) {
-            throw folderFailure(folder, *error);
+            throw folderFailure(s_cannotBeRead, folder, *error);
         }
         m_walked.insert(std::get<FolderIdentity>(identity));
     }
@@ -217,30 +252,44 @@ private:
     void appendSubfolders(const QString &folder, const QByteArray &folderBytes, QStringList &found)
     {
         for (const FolderEntry &entry : readFolder(folderBytes, Looking::ForFolders)) {
-            const QByteArray path = folderBytes + entry.bytes + '/';
-            if (!isNewSubfolder(entry, path)) {
+            const QString subfolder = folder + entry.name + QLatin1Char('/');
+            if (!isNewSubfolder(entry, folderBytes + entry.bytes + '/', subfolder)) {
                 continue;
             }
             app::yieldOnce();
-            found.append(folder + entry.name + QLatin1Char('/'));
+            found.append(subfolder);
         }
     }
 
-    // A subfolder that may be walked and has not been reached before.
-    bool isNewSubfolder(const FolderEntry &entry, const QByteArray &path)
+    // A subfolder that may be walked and has not been reached before. One that
+    // cannot be walked for its name or length is reported; an entry that is no
+    // folder is left to the listing of files.
+    bool isNewSubfolder(const FolderEntry &entry, const QByteArray &path, const QString &subfolder)
     {
         if (entry.bytes.size() >= s_nameLimit || path.size() >= s_pathLimit) {
-            return false;
-        }
-        if (!entry.validUtf8 || HasUnsafeCharacters(entry.name) || entry.name.contains(QLatin1Char('?'))) {
+            if (entry.type == DT_DIR) {
+                m_report.leftOut(s_tooLong.arg(app::shownName(subfolder)).arg(s_pathLimit));
+            }
             return false;
         }
         const std::variant<FolderIdentity, int> identity = folderIdentity(path);
-        const FolderIdentity *folder = std::get_if<FolderIdentity>(&identity);
-        return folder && m_walked.insert(*folder).second;
+        const FolderIdentity *reached = std::get_if<FolderIdentity>(&identity);
+        if (!reached) {
+            return false;
+        }
+        if (!entry.validUtf8) {
+            m_report.leftOut(cannotBeNamed(subfolder));
+            return false;
+        }
+        if (HasUnsafeCharacters(entry.name)) {
+            m_report.leftOut(s_controlCharacter.arg(app::shownName(subfolder)));
+            return false;
+        }
+        return m_walked.insert(*reached).second;
     }
 
     app::Trap &m_trap;
+    WalkReport &m_report;
     std::unordered_set<FolderIdentity, FolderIdentityHash> m_walked;
 };
 
@@ -302,10 +351,10 @@ bool matchesAnyForm(const QString &name, const std::u32string &foldedPattern)
 
 } // namespace
 
-void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &errorBox)
+void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &errorBox, WalkReport &report)
 {
     app::Trap trap(errorBox, s_location);
-    FolderWalk walk(trap);
+    FolderWalk walk(trap, report);
     QStringList found;
     trap.run({
         {104, [&] { found.clear(); }},
@@ -315,7 +364,7 @@ void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &er
     });
 }
 
-QStringList ListFolderFiles(const QString &folder, const QString &pattern)
+QStringList ListFolderFiles(const QString &folder, const QString &pattern, WalkReport *report)
 {
     const QString path = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const QByteArray pathBytes = QFile::encodeName(path);
@@ -331,30 +380,39 @@ QStringList ListFolderFiles(const QString &folder, const QString &pattern)
     const std::u32string foldedPattern = caseFolded(pattern);
     QStringList names;
     for (const FolderEntry &entry : entries) {
-        if (!entry.validUtf8 || pathBytes.size() + entry.bytes.size() >= s_pathLimit) {
-            continue; // a path that the system cannot open by its name
-        }
+        const QByteArray entryPath = pathBytes + entry.bytes;
         // The listing already tells a regular file; links and unknown kinds are looked up.
-        if (matchesAnyForm(entry.name, foldedPattern) && (entry.type == DT_REG || FileCanBeOpened(path + entry.name))) {
+        if (!matchesAnyForm(entry.name, foldedPattern) || (entry.type != DT_REG && !isRegularFile(entryPath))) {
+            continue;
+        }
+        if (!entry.validUtf8) {
+            leaveOut(report, cannotBeNamed(path + entry.name));
+        } else if (entryPath.size() >= s_pathLimit) {
+            leaveOut(report, s_tooLong.arg(app::shownName(path + entry.name)).arg(s_pathLimit));
+        } else {
             names.append(entry.name);
         }
     }
     return names;
 }
 
+QString cannotBeNamed(const QString &path)
+{
+    if (path.contains(QChar(0))) {
+        return s_holdsNul.arg(app::shownName(path));
+    }
+    return path.isValidUtf16() ? QString() : s_notUtf8.arg(app::shownName(path));
+}
+
 bool FileCanBeOpened(const QString &path)
 {
-    if (path.isEmpty() || path.contains(QChar(0)) || !path.isValidUtf16()) {
-        return false;
-    }
-    struct stat status;
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return !path.isEmpty() && app::isNameable(path) && isRegularFile(QFile::encodeName(path));
 }
 
 bool HasUnsafeCharacters(const QString &name)
 {
     const QList<uint> codes = name.toUcs4();
-    return std::any_of(codes.begin(), codes.end(), [](uint code) { return code < 32 || (code >= 127 && code <= 159) || code == 63; });
+    return !name.isValidUtf16() || std::any_of(codes.begin(), codes.end(), [](uint code) { return code < 32 || (code >= 127 && code <= 159); });
 }
 
 bool MatchesWildcard(const QString &name, const QString &pattern)

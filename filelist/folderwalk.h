@@ -11,6 +11,8 @@ class ErrorBox;
 
 namespace folioweld::filelist {
 
+class WalkReport;
+
 inline constexpr auto s_getSubDirectoriesLocation = "in Brindlecraft2021/08/31.AddFolder.GetSubDirectories2016 ";
 
 // The failure numbers of a folder that cannot be listed, as the walk tells them apart.
@@ -24,28 +26,39 @@ inline constexpr qsizetype s_pathLimit = 4096;
 
 // Extends folders (paths ending with "/") in place by every walkable subfolder
 // of its entries, breadth-first: depth 1 after the given entries, then depth 2,
-// and so on; within a depth by parent, then by name without regard to case.
+// and so on; within a depth by parent, then by name in natural order.
 // A folder reached twice (through symbolic links) is walked once. An entry
 // whose subfolders cannot be listed (permission denied, path not found) is
-// removed silently with everything below it; other failures get the error box
-// with this function's location and the walk goes on. Yields to the event loop
-// once per folder examined and once per subfolder listed. recurse false
-// extends by depth 1 only.
-void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &errorBox);
+// removed with everything below it; a subfolder whose name is not UTF-8 or
+// holds a control character, or whose path is too long, is left out with
+// everything below it. Each of them is told to report, one sentence naming it.
+// Other failures get the error box with this function's location and the walk
+// goes on. Yields to the event loop once per folder examined and once per
+// subfolder listed. recurse false extends by depth 1 only.
+void GetSubDirectories2016(QStringList &folders, bool recurse, app::ErrorBox &errorBox, WalkReport &report);
 
 // The names (without folder) of the files in folder that match pattern and can
 // be opened (FileCanBeOpened; the listing itself answers for a regular file),
-// sorted without regard to case (ties by their bytes). Hidden files are taken,
-// folders never. A folder that does not exist gives no name; one
-// that cannot be read throws app::Failure naming it and the reason.
-QStringList ListFolderFiles(const QString &folder, const QString &pattern);
+// in natural order (ties by their bytes). Hidden files are taken,
+// folders never. A matching file whose name is not UTF-8 or whose path is too
+// long is told to report, when there is one. A folder that does not exist
+// gives no name; one that cannot be read or searched throws app::Failure
+// naming it and the reason.
+QStringList ListFolderFiles(const QString &folder, const QString &pattern, WalkReport *report = nullptr);
+
+// The sentence that says why path cannot be handed to the file system (a NUL,
+// or bytes that are not UTF-8, as app::decodedName() keeps them), naming it;
+// a null string when it can be.
+QString cannotBeNamed(const QString &path);
 
 // True when path exists and is a regular file (a symbolic link to one counts);
 // false for folders, FIFOs, sockets, devices, dangling links and paths that
 // cannot be expressed as UTF-8. Never fails.
 bool FileCanBeOpened(const QString &path);
 
-// True when name holds a code point below 32, from 127 to 159, or "?" (63).
+// True when name is not UTF-8 (see app::decodedName()) or holds a code point
+// below 32 or from 127 to 159. Any other character, "?" and "*" among them, is
+// an ordinary one in a Linux name.
 bool HasUnsafeCharacters(const QString &name);
 
 // The file name rule of the wildcard listing: "*" any run of characters, "?"

@@ -1,5 +1,6 @@
 #include "joinoptions.h"
 
+#include "filelist/filelist.h"
 #include "join/engine/htmldocument.h"
 #include "join/engine/htmlrewriter.h"
 #include "join/engine/linkedstylesheet.h"
@@ -156,9 +157,10 @@ struct PageContent {
 } // namespace
 
 struct JoinOptions::Private {
-    Private(const Chosen &chosen, const QString &outputFolder)
+    Private(const Chosen &chosen, const QString &outputFolder, const filelist::FileList &inputs)
         : chosen(chosen)
         , outputFolder(outputFolder)
+        , inputs(inputs.paths())
         , rebase(outputFolder)
     {
     }
@@ -176,6 +178,7 @@ struct JoinOptions::Private {
     void appendExpanded(QString &out, QStringView text) const;
     QString prefixOf(int position, const QString &id) const;
     void forgetRun();
+    const StyleSheetFolder &styleSheetFolder();
 
     QString placeholder(Placeholder placeholder)
     {
@@ -185,6 +188,8 @@ struct JoinOptions::Private {
 
     Chosen chosen;
     QString outputFolder;
+    // The list as it stood when the run started: edits made while it runs are for the next run.
+    QStringList inputs;
     UrlRebase rebase;
     HtmlRewriter rewriter;
     std::vector<Placeholder> placeholders;
@@ -194,6 +199,7 @@ struct JoinOptions::Private {
     QString headStyles;
     QSet<QString> linkedSheets;
     QHash<QString, std::optional<QList<StyleSheetPart>>> sheetsRead; // clean absolute path -> its parts
+    std::optional<StyleSheetFolder> sheetFolder; // of this run's list, once a sheet is linked
 };
 
 // The rewriting of one page's attributes and style sheets.
@@ -388,8 +394,9 @@ void JoinOptions::Private::keepStyles(const QList<PageStyle> &styles, int positi
     }
 }
 
-// A local sheet that can be read is scoped like a <style> of the page (each
-// page that links it gets its own copy); any other stays a link, once.
+// A local sheet that can be read from the inputs' folder is scoped like a
+// <style> of the page (each page that links it gets its own copy); any other
+// stays a link, once.
 void JoinOptions::Private::keepLinkedSheet(const PageStyle &link, const QString &scope, PageRewriting &rewriting)
 {
     const std::optional<QString> path = link.href.isNull() ? std::nullopt : localStyleSheetPath(rebase, link.href);
@@ -397,7 +404,7 @@ void JoinOptions::Private::keepLinkedSheet(const PageStyle &link, const QString 
     if (path) {
         auto read = sheetsRead.constFind(*path);
         if (read == sheetsRead.constEnd()) { // pages of one site share their sheets: each is read once a run
-            read = sheetsRead.insert(*path, readLinkedStyleSheet(*path));
+            read = sheetsRead.insert(*path, readLinkedStyleSheet(*path, styleSheetFolder()));
         }
         parts = *read;
     }
@@ -511,6 +518,14 @@ void JoinOptions::Private::appendExpanded(QString &out, QStringView text) const
     out += text.mid(done);
 }
 
+const StyleSheetFolder &JoinOptions::Private::styleSheetFolder()
+{
+    if (!sheetFolder) {
+        sheetFolder.emplace(inputs);
+    }
+    return *sheetFolder;
+}
+
 void JoinOptions::Private::forgetRun()
 {
     placeholders.clear();
@@ -520,6 +535,7 @@ void JoinOptions::Private::forgetRun()
     headStyles.clear();
     linkedSheets.clear();
     sheetsRead.clear();
+    sheetFolder.reset();
 }
 
 const std::array<JoinOptions::Option, 6> &JoinOptions::options()
@@ -581,8 +597,8 @@ QString JoinOptions::markerComment(const QString &path, int position, int count)
     return s_markerPattern.arg(position).arg(count).arg(name);
 }
 
-JoinOptions::JoinOptions(const Chosen &chosen, const QString &outputFolder)
-    : d(std::make_unique<Private>(chosen, outputFolder))
+JoinOptions::JoinOptions(const Chosen &chosen, const QString &outputFolder, const filelist::FileList &inputs)
+    : d(std::make_unique<Private>(chosen, outputFolder, inputs))
 {
 }
 

@@ -12,6 +12,10 @@
 #include <array>
 #include <memory>
 
+namespace folioweld::filelist {
+class FileList;
+}
+
 namespace folioweld::join {
 
 class JoinOptions final : public JoinShaping
@@ -48,8 +52,10 @@ public:
     // written "-%2D" and '%' "%25", so the comment always ends where it should.
     static QString markerComment(const QString &path, int position, int count);
 
-    // outputFolder: the folder the result is written to.
-    JoinOptions(const Chosen &chosen, const QString &outputFolder);
+    // outputFolder: the folder the result is written to; inputs: the list that
+    // is joined, as it stands now (later edits are for the next run), whose
+    // common folder is the only place kept styles are read from.
+    JoinOptions(const Chosen &chosen, const QString &outputFolder, const filelist::FileList &inputs);
     ~JoinOptions() override;
 
     // Throws app::Failure when the page cannot be parsed again.

@@ -105,6 +105,9 @@ JoinOutcome JoinRun::PushButton2_Click()
     bool resultExists = false; // "Done." only for what the test confirms
     QString outputPath;
     m_outcome = JoinOutcome::TurnedAway;
+    if (!m_isJoining) {
+        m_joinedFiles = 0;
+    }
     trap.run({
         {100, [&] { return m_isJoining; }, [&] { trap.stop(); }},
         {102,
@@ -195,6 +198,7 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
     for (int i = 1; i <= count && !trap.stopped(); ++i) {
         QString path;
         bool copied = false;
+        bool pasted = false;
         bool first = true;
         bool last = true;
         trap.run({
@@ -216,13 +220,22 @@ void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPat
             {150, [&] { return copied && first; },
                 [&] {
                     m_parts.word.StartWordResult(outputPath);
-                    resultWritten = true;
+                    resultWritten = pasted = true;
                 }},
             {152, [&] { last = i == entryCount(); }},
-            {154, [&] { return copied && !first && last; }, [&] { m_parts.word.FinishWordResult(outputPath); }},
-            {156, [&] { return copied && !first && !last; }, [&] { m_parts.word.AppendWordResult(outputPath); }},
+            {154, [&] { return copied && !first && last; },
+                [&] {
+                    m_parts.word.FinishWordResult(outputPath);
+                    pasted = true;
+                }},
+            {156, [&] { return copied && !first && !last; },
+                [&] {
+                    m_parts.word.AppendWordResult(outputPath);
+                    pasted = true;
+                }},
             {158, [&] { showBusy(); }},
         });
+        m_joinedFiles += pasted;
     }
 }
 
@@ -269,24 +282,34 @@ void JoinRun::appendFile(app::Trap &trap, int position)
 {
     WebBrowser &loader = m_parts.WebBrowser2;
     QString path;
+    bool loaded = false;
     trap.run({
         {192, [&] { path = entryPath(position); }},
         {194, [&] { Q_EMIT progressValueChanged(double(position) / entryCount() * 100); }},
         {196, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
         {198, [&] { app::yieldOnce(); }},
         {200, [&] { showBusy(); }},
-        {202, [&] { loader.Navigate2(path); }},
+        {202,
+            [&] {
+                loader.Navigate2(path);
+                loaded = true;
+            }},
         {204, [&] { waitForCompletion(loader); }},
         // A file that never loads is named, not skipped without a word, and its
         // load is stopped at once rather than left running. A test that fails
         // has had its box, and a second one would name the file twice.
         {212, [&] { return loader.ReadyState() != s_complete; },
             [&] {
+                loaded = false;
                 loader.Stop();
                 throw app::Failure(s_notLoadedInTime.arg(path));
             },
             app::WhenTestFails::SkipAction},
-        {214, [&] { appendBody(path, position, loader.Document()); }},
+        {214,
+            [&] {
+                appendBody(path, position, loader.Document());
+                m_joinedFiles += loaded;
+            }},
     });
 }
 

@@ -60,6 +60,8 @@ public:
     JoinOutcome PushButton2_Click();
 
     bool IsJoining() const { return m_isJoining; }
+    // How many entries of the last run went into the result.
+    int joinedFiles() const { return m_joinedFiles; }
 
 Q_SIGNALS:
     void progressValueChanged(double percent);
@@ -93,6 +95,7 @@ private:
     JoinShaping *m_shaping = nullptr; // of the run under way
     bool m_isJoining = false;
     JoinOutcome m_outcome = JoinOutcome::TurnedAway;
+    int m_joinedFiles = 0;
 };
 
 // The engine's serialization with "src=" + '"' + "about:" (any letter case)

@@ -17,7 +17,8 @@ MessageAnswer ConsoleMessageBox::show(const QString &text, const QString &title,
         lines.prepend(title + QStringLiteral(": "));
     }
     std::FILE *stream = m_toStandardOutput.contains(text) ? stdout : stderr;
-    std::fputs((lines + u'\n').toUtf8().constData(), stream);
+    const QByteArray bytes = (lines + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream); // all of it, a NUL included
     std::fflush(stream);
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }

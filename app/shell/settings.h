@@ -2,6 +2,7 @@
 // section "Folioweld", written at the moment they change.
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace folioweld::platform {
@@ -22,11 +23,15 @@ public:
     QString GetSetting(const QString &key, bool defaultValue) const;
 
     // Stores value under key, visible at once and on disk before returning.
-    // Throws Failure naming the file when the store cannot be written.
+    // When the store cannot be written the value is kept here instead, for as
+    // long as this object lives; the first such failure throws Failure naming
+    // the file, and later ones pass in silence.
     void SaveSetting(const QString &key, const QString &value);
 
 private:
     QString m_file;
+    QHash<QString, QString> m_unsaved; // key -> the value the store would not take
+    bool m_failureReported = false;
 };
 
 } // namespace folioweld::app

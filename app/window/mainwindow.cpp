@@ -264,7 +264,7 @@ join::JoinShaping *MainWindow::shapingForThisRun()
 {
     // Asked only as a run starts, so the shaping of the run before has done its work.
     const join::JoinOptions::Chosen chosen = m_joinOptions->chosen();
-    m_joinShaping = chosen.any() ? std::make_unique<join::JoinOptions>(chosen, m_outputFolderCommand->text()) : nullptr;
+    m_joinShaping = chosen.any() ? std::make_unique<join::JoinOptions>(chosen, m_outputFolderCommand->text(), m_fileList) : nullptr;
     return m_joinShaping.get();
 }
 

@@ -11,6 +11,7 @@
 #include "filelist/droppedfiles.h"
 #include "filelist/filelist.h"
 #include "filelist/folderwalk.h"
+#include "filelist/walkreport.h"
 #include "platform/fakeservices.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,8 @@ void makeTree(const QString &root)
 int dropFolder(const QString &root, app::Context &context)
 {
     filelist::FileList list;
-    filelist::DroppedFiles(context, list).addDroppedPaths({root});
+    filelist::WalkReport report;
+    filelist::DroppedFiles(context, list).addDroppedPaths({root}, report);
     return list.Count();
 }
 

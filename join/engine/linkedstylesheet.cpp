@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace folioweld::join {
 
 namespace {
@@ -16,6 +20,53 @@ namespace {
 const QString s_fileScheme = QStringLiteral("file");
 const QString s_charsetRuleStart = QStringLiteral("@charset \"");
 const QString s_charsetRuleEnd = QStringLiteral("\";");
+const QString s_styleSheetSuffix = QStringLiteral("css");
+
+// The canonical folder that holds the file at path, or an empty text.
+QString canonicalFolderOf(const QString &path)
+{
+    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+}
+
+// The deepest folder that holds both (canonical paths, without trailing "/").
+QString commonFolder(const QString &left, const QString &right)
+{
+    const QStringList a = left.split(u'/');
+    const QStringList b = right.split(u'/');
+    qsizetype same = 0;
+    while (same < a.size() && same < b.size() && a[same] == b[same]) {
+        ++same;
+    }
+    const QString common = a.first(same).join(u'/');
+    return common.isEmpty() ? QStringLiteral("/") : common;
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    return folder == u'/' ? path.startsWith(u'/') : path.startsWith(folder + u'/');
+}
+
+// The bytes of the regular file at path, opened without following a link put
+// there in the meantime, and without waiting on a pipe or a device.
+std::optional<QByteArray> readRegularFile(const QString &path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    QFile file;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > s_maximumStyleSheetSize
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(s_maximumStyleSheetSize + 1);
+    if (bytes.size() > s_maximumStyleSheetSize || file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return bytes;
+}
 
 // An import whose conditions go beyond a media query list is not followed:
 // layer() and supports() have no place around the rules of a <style>.
@@ -28,8 +79,9 @@ bool takesOnlyMedia(const QString &conditions)
 class ImportReader
 {
 public:
-    explicit ImportReader(qsizetype linkedSize)
-        : m_total(linkedSize)
+    ImportReader(qsizetype linkedSize, const StyleSheetFolder &folder)
+        : m_folder(folder)
+        , m_total(linkedSize)
     {
     }
 
@@ -58,7 +110,7 @@ public:
             if (m_chain.size() > s_maximumImportDepth) {
                 continue;
             }
-            const std::optional<QString> imported = readStyleSheet(*target);
+            const std::optional<QString> imported = readStyleSheet(*target, m_folder);
             if (!imported || m_total + imported->size() > s_maximumStyleSheetSize) {
                 continue;
             }
@@ -82,6 +134,7 @@ private:
         }
     }
 
+    const StyleSheetFolder &m_folder;
     QStringList m_chain; // the sheets being read, the outermost first
     // All the text read for one link: a sheet that imports another twice, which
     // imports another twice, ... grows as fast as it nests.
@@ -113,30 +166,42 @@ std::optional<QString> localStyleSheetPath(const UrlRebase &from, QStringView ur
     return path;
 }
 
-std::optional<QString> readStyleSheet(const QString &path)
+StyleSheetFolder::StyleSheetFolder(const QStringList &inputs)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > s_maximumStyleSheetSize) {
-        return std::nullopt;
+    for (const QString &input : inputs) {
+        const QString folder = canonicalFolderOf(input);
+        if (!folder.isEmpty()) {
+            m_root = m_root.isEmpty() ? folder : commonFolder(m_root, folder);
+        }
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(s_maximumStyleSheetSize + 1);
-    if (bytes.size() > s_maximumStyleSheetSize || file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(decodeStyleSheetBytes(bytes).utf8);
 }
 
-std::optional<QList<StyleSheetPart>> readLinkedStyleSheet(const QString &path)
+std::optional<QString> StyleSheetFolder::admitted(const QString &path) const
 {
-    const std::optional<QString> css = readStyleSheet(path);
+    const QFileInfo sheet(QFileInfo(path).canonicalFilePath());
+    if (m_root.isEmpty() || !sheet.exists() || sheet.suffix().compare(s_styleSheetSuffix, Qt::CaseInsensitive) != 0 || !isInside(sheet.filePath(), m_root)) {
+        return std::nullopt;
+    }
+    return sheet.filePath();
+}
+
+std::optional<QString> readStyleSheet(const QString &path, const StyleSheetFolder &folder)
+{
+    const std::optional<QString> admitted = folder.admitted(path);
+    const std::optional<QByteArray> bytes = admitted ? readRegularFile(*admitted) : std::nullopt;
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(decodeStyleSheetBytes(*bytes).utf8);
+}
+
+std::optional<QList<StyleSheetPart>> readLinkedStyleSheet(const QString &path, const StyleSheetFolder &folder)
+{
+    const std::optional<QString> css = readStyleSheet(path, folder);
     if (!css) {
         return std::nullopt;
     }
-    ImportReader reader(css->size());
+    ImportReader reader(css->size(), folder);
     reader.read(path, *css, {});
     return reader.parts;
 }

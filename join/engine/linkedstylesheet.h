@@ -14,6 +14,24 @@ namespace folioweld::join {
 
 class UrlRebase;
 
+// Where style sheets may be read from: the folder that holds every listed
+// input (their deepest common folder). Only a regular file named *.css inside
+// it, after following symbolic links, is read, so that a page cannot pull any
+// other file of the disk into the result.
+class StyleSheetFolder
+{
+public:
+    // inputs: the listed paths; one whose folder cannot be found adds
+    // nothing, and without any input no sheet may be read.
+    explicit StyleSheetFolder(const QStringList &inputs);
+
+    // The canonical path of the sheet at path, when it may be read.
+    std::optional<QString> admitted(const QString &path) const;
+
+private:
+    QString m_root; // canonical; empty: no sheet may be read
+};
+
 // Larger sheets are not read: they stay links. The sheets one link imports
 // are followed while all their text together stays within it too.
 inline constexpr qint64 s_maximumStyleSheetSize = 4 * 1024 * 1024;
@@ -34,16 +52,17 @@ struct StyleSheetPart {
 std::optional<QString> localStyleSheetPath(const UrlRebase &from, QStringView url);
 
 // The text of the sheet at path, decoded by decodeStyleSheetBytes; std::nullopt
-// when it is not a regular file, is larger than s_maximumStyleSheetSize or
-// cannot be read. Never throws.
-std::optional<QString> readStyleSheet(const QString &path);
+// when folder does not admit it, it is larger than s_maximumStyleSheetSize or
+// it cannot be read. Never throws.
+std::optional<QString> readStyleSheet(const QString &path, const StyleSheetFolder &folder);
 
 // The sheet at path (clean and absolute) with the local sheets it imports in
-// their place, as parts. An import that cannot be read, lies deeper than
+// their place, as parts; only sheets that folder admits are read. An import
+// that cannot be read, lies deeper than
 // s_maximumImportDepth, would take the text read beyond s_maximumStyleSheetSize,
 // or carries layer() or supports() stays in the text as
 // an @import rule; one that would import a sheet into itself is dropped, as
 // browsers ignore it. std::nullopt when the sheet itself cannot be read.
-std::optional<QList<StyleSheetPart>> readLinkedStyleSheet(const QString &path);
+std::optional<QList<StyleSheetPart>> readLinkedStyleSheet(const QString &path, const StyleSheetFolder &folder);
 
 } // namespace folioweld::join

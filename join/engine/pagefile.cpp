@@ -1,6 +1,7 @@
 #include "pagefile.h"
 
 #include "app/core/failure.h"
+#include "app/core/filenames.h"
 
 #include <QFile>
 
@@ -15,6 +16,10 @@ namespace {
 
 constexpr auto s_cannotLoad = "The file %1 cannot be loaded: %2.";
 constexpr auto s_missing = "it does not exist";
+constexpr auto s_notUtf8 = "its name is not valid UTF-8, so it cannot be opened by its name";
+constexpr auto s_holdsNul = "its name holds a NUL character, which no file name can hold";
+constexpr auto s_notSearchable = "a folder on its path cannot be searched (%1)";
+constexpr auto s_notAFolder = "a part of its path is not a folder";
 constexpr auto s_folder = "it is a folder";
 constexpr auto s_notRegular = "it is not a regular file";
 constexpr auto s_cannotOpen = "it cannot be opened for reading (%1)";
@@ -51,24 +56,40 @@ int reopenForReading(int located, const QByteArray &name, const struct stat &exa
     return fallback;
 }
 
+// Why path cannot be found, as the system tells it: a folder on the way that
+// may not be searched is not a missing file.
+[[noreturn]] void failToFind(const QString &path, int error)
+{
+    switch (error) {
+    case ENOENT:
+        fail(path, QLatin1String(s_missing));
+    case EACCES: // finding needs no more than the search of each folder on the way
+        failWithError(path, s_notSearchable, error);
+    case ENOTDIR:
+        fail(path, QLatin1String(s_notAFolder));
+    default:
+        failWithError(path, s_cannotOpen, error);
+    }
+}
+
 } // namespace
 
 void failToLoad(const QString &path, const QString &reason)
 {
-    throw app::Failure(QString::fromLatin1(s_cannotLoad).arg(path, reason));
+    throw app::Failure(QString::fromLatin1(s_cannotLoad).arg(app::shownName(path), reason));
 }
 
 PageFile::PageFile(const QString &path)
     : m_path(path)
 {
+    if (!app::isNameable(path)) {
+        fail(path, QLatin1String(path.contains(QChar(0)) ? s_holdsNul : s_notUtf8));
+    }
     const QByteArray name = QFile::encodeName(path);
     // O_PATH finds the file, through links, without opening it.
     const int located = ::open(name.constData(), O_PATH | O_CLOEXEC);
     if (located < 0) {
-        if (errno == ENOENT) {
-            fail(path, QLatin1String(s_missing));
-        }
-        failWithError(path, s_cannotOpen, errno);
+        failToFind(path, errno);
     }
     struct stat examined = {};
     if (::fstat(located, &examined) != 0 || !S_ISREG(examined.st_mode)) {

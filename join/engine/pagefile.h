@@ -15,8 +15,9 @@ namespace folioweld::join {
 class PageFile
 {
 public:
-    // Throws app::Failure naming the file and the reason when path is missing,
-    // is a folder, is not a regular file or cannot be opened for reading.
+    // Throws app::Failure naming the file and the reason when path cannot be
+    // named (not UTF-8, a NUL), is missing, lies behind a folder that cannot be
+    // searched, is a folder, is not a regular file or cannot be opened for reading.
     explicit PageFile(const QString &path);
     ~PageFile();
     PageFile(const PageFile &) = delete;

@@ -73,7 +73,8 @@ TEST_F(HeadlessTest, MissingFileIsNamedOnStandardErrorAndTheRestIsJoined)
 {
     const Run run =
         folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("in/gone.html"), QStringLiteral("in/b.html")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("folioweld: 1 item was not joined; the result holds the others.\n"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("in/gone.html"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("at line 202")));
     EXPECT_EQ(joined(), QByteArray("<html><head></head><body><p>b</p></body></html>"));
@@ -86,4 +87,54 @@ TEST_F(HeadlessTest, WordProcessorPagesAreJoinedThroughTheWordProcessor)
     const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("word")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(joined().contains("<body><p>A</p><br clear=\"all\" style=\"page-break-before:always\"><p>B</p></body>")) << joined().toStdString();
+}
+
+TEST_F(HeadlessTest, BadItemsAreNamedWithTheirRealCauseAndTheExitStatusCountsThem)
+{
+    // Each script makes its own items, with bytes that only a shell can name, and
+    // runs folioweld as "$F"; permission bits deny root nothing, so it runs without that power.
+    struct Case {
+        const char *name;
+        const char *script;
+        int status;
+        QStringList messages; // each on standard error
+    } const cases[] = {
+        {"names with ? * < > | and quotes are ordinary", "mkdir -p 'q/what?*<>|\"' && printf '<p>q</p>' > 'q/what?*<>|\"/q.html' && \"$F\" --join -o out q", 0,
+            {}},
+        {"a walked file whose name is not UTF-8", "mkdir w && printf '<p>w</p>' > \"w/caf$(printf '\\351').html\" && \"$F\" --join -o out in/b.html w", 3,
+            {QStringLiteral("These were left out, because Folioweld cannot name or read them:"),
+                QStringLiteral("The name w/caf\\xE9.html is not valid UTF-8, so it cannot be opened by its name."),
+                QStringLiteral("folioweld: 1 item was not joined; the result holds the others.")}},
+        {"an argument that is not UTF-8", "printf '<p>n</p>' > \"caf$(printf '\\351').html\" && \"$F\" --join -o out \"caf$(printf '\\351').html\" in/b.html",
+            3, {QStringLiteral("The name caf\\xE9.html is not valid UTF-8, so it cannot be opened by its name.")}},
+        {"a listed name with a NUL", "printf 'in/b.html\\na\\000b.html\\n' > list && \"$F\" --join -o out --list list", 3,
+            {QStringLiteral("The name a\\x00b.html holds a NUL character, which no file name can hold.")}},
+        {"a subfolder that cannot be read",
+            "mkdir -p locked/in && printf '<p>l</p>' > locked/in/l.html && chmod 0 locked/in && \"$F\" --join -o out in/b.html locked", 3,
+            {QStringLiteral("The folder locked/in/ cannot be read: Permission denied."),
+                QStringLiteral("folioweld: 1 item was not joined; the result holds the others.")}},
+        {"a file in a folder that cannot be searched",
+            "mkdir shut && printf '<p>s</p>' > shut/s.html && chmod 0666 shut && \"$F\" --join -o out in/b.html shut/s.html", 3,
+            {QStringLiteral("The file shut/s.html cannot be loaded: a folder on its path cannot be searched (Permission denied).")}},
+        {"two missing files", "\"$F\" --join -o out gone.html in/b.html also-gone.html", 3,
+            {QStringLiteral("The file gone.html cannot be loaded: it does not exist."),
+                QStringLiteral("folioweld: 2 items were not joined; the result holds the others.")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir caseDir;
+        QDir(caseDir.path()).mkpath(QStringLiteral("out"));
+        QDir(caseDir.path()).mkpath(QStringLiteral("in"));
+        QFile::copy(dir.filePath(QStringLiteral("in/b.html")), caseDir.filePath(QStringLiteral("in/b.html")));
+        const Run run = inShell(caseDir.path(), QString::fromUtf8(c.script));
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        for (const QString &message : c.messages) {
+            EXPECT_TRUE(run.err.contains(message + u'\n')) << message.toStdString() << "\nnot in:\n" << run.err.toStdString();
+        }
+        if (c.status == 0) {
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        }
+        EXPECT_EQ(run.out, QStringLiteral("Done.\n"));
+        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwx"), caseDir.path()});
+    }
 }

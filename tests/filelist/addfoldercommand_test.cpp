@@ -56,6 +56,23 @@ TEST_F(AddFolder, AddsMatchingFilesFolderByFolderUnderTheHourglass)
     EXPECT_TRUE(fakes.messages.shown.isEmpty());
 }
 
+TEST_F(AddFolder, AddsFilesAndSubfoldersInNaturalOrder)
+{
+    for (const char *name : {"F/chapter10.htm", "F/Chapter2.htm", "F/chapter1.htm", "F/part 10/a.htm", "F/part 9/a.htm"}) {
+        tree.file(QString::fromUtf8(name));
+    }
+    fakes.input.answers = {QStringLiteral("htm")};
+    fakes.folders.answers = {tree.path(QStringLiteral("F"))};
+
+    command.PushButton3_Click();
+
+    QStringList expected;
+    for (const char *name : {"F/chapter1.htm", "F/Chapter2.htm", "F/chapter10.htm", "F/part 9/a.htm", "F/part 10/a.htm"}) {
+        expected.append(tree.path(QString::fromUtf8(name)));
+    }
+    EXPECT_EQ(entries(), expected);
+}
+
 TEST_F(AddFolder, OffersTheRememberedExtensionAndFolderAndAddsEveryFileForStar)
 {
     settings.SaveSetting(QStringLiteral("Extension"), QStringLiteral("txt"));

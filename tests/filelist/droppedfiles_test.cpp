@@ -1,7 +1,10 @@
 #include "filelist/droppedfiles.h"
 
+#include "../permissions.h"
 #include "commandfixture.h"
 #include "foldertree.h"
+
+#include "filelist/walkreport.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace folioweld;
@@ -57,6 +61,7 @@ class Drop : public filelist::testing::CommandFixture
 protected:
     filelist::DroppedFiles dropped{context, list};
     FolderTree tree;
+    filelist::WalkReport report;
 };
 
 TEST_F(Drop, AddsFilesUnchangedAndWalksFoldersInTheSourceOrder)
@@ -92,7 +97,7 @@ TEST_F(Drop, AddsFilesUnchangedAndWalksFoldersInTheSourceOrder)
 TEST_F(Drop, FolderGivenWithTrailingSeparatorGivesSingleSeparators)
 {
     tree.file(QStringLiteral("F/Sub/a.htm"));
-    dropped.addDroppedPaths({tree.path(QStringLiteral("F")) + u'/'});
+    dropped.addDroppedPaths({tree.path(QStringLiteral("F")) + u'/'}, report);
     EXPECT_EQ(entries(), QStringList({tree.path(QStringLiteral("F/Sub/a.htm"))}));
 }
 
@@ -110,14 +115,42 @@ TEST_F(Drop, AFolderThatCannotBeListedEndsTheDropWithTheBox)
     dropped.ListView1_OLEDragDrop(*mimeWithUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(later)}));
 
     EXPECT_EQ(list.Count(), 0);
-    ASSERT_EQ(fakes.messages.shown.size(), 1);
+    ASSERT_EQ(fakes.messages.shown.size(), 2); // the error box, then what the walk could not read
     EXPECT_TRUE(fakes.messages.shown[0].text.startsWith(QStringLiteral("The folder ") + folder + QStringLiteral("/ cannot be read: ")));
     EXPECT_TRUE(fakes.messages.shown[0].text.contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.ListView1_OLEDragDrop at line 0\r\r")));
+    EXPECT_TRUE(fakes.messages.shown[1].text.contains(u'\n' + QStringLiteral("The folder ") + folder + QStringLiteral("/ cannot be read: ")));
+}
+
+TEST_F(Drop, TellsInOneBoxWhatItCannotNameOrRead)
+{
+    const QString kept = tree.file(QStringLiteral("Folder/kept.htm"));
+    tree.file(QStringLiteral("Folder/Locked/hidden.htm"));
+    const QByteArray folderBytes = QFile::encodeName(tree.path(QStringLiteral("Folder")));
+    ASSERT_GE(::creat((folderBytes + "/caf\xe9.htm").constData(), 0644), 0);
+    ASSERT_GE(::creat((QFile::encodeName(tree.root()) + "/na\xefve.htm").constData(), 0644), 0);
+    ::chmod((folderBytes + "/Locked").constData(), 0);
+    const QUrl notUtf8 = QUrl::fromEncoded(QUrl::fromLocalFile(tree.root()).toEncoded() + "/na%EFve.htm");
+
+    {
+        const fixtures::PermissionBitsApply bits;
+        dropped.ListView1_OLEDragDrop(*mimeWithUrls({notUtf8, QUrl::fromLocalFile(tree.path(QStringLiteral("Folder")))}));
+    }
+    ::chmod((folderBytes + "/Locked").constData(), 0755);
+
+    EXPECT_EQ(entries(), QStringList({kept}));
+    ASSERT_EQ(fakes.messages.shown.size(), 1);
+    const QString folder = tree.path(QStringLiteral("Folder"));
+    EXPECT_EQ(fakes.messages.shown[0].text,
+        QStringLiteral("These were left out, because Folioweld cannot name or read them:\n"
+                       "The name %1/na\\xEFve.htm is not valid UTF-8, so it cannot be opened by its name.\n"
+                       "The folder %2/Locked/ cannot be read: Permission denied.\n"
+                       "The name %2/caf\\xE9.htm is not valid UTF-8, so it cannot be opened by its name.")
+            .arg(tree.root(), folder));
 }
 
 TEST_F(Drop, AnEmptyFolderAddsNothing)
 {
-    dropped.addDroppedPaths({tree.folder(QStringLiteral("Empty"))});
+    dropped.addDroppedPaths({tree.folder(QStringLiteral("Empty"))}, report);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(fakes.messages.shown.isEmpty());
 }

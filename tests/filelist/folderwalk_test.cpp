@@ -1,9 +1,12 @@
 #include "filelist/folderwalk.h"
 
+#include "../permissions.h"
 #include "foldertree.h"
 
 #include "app/core/failure.h"
+#include "app/core/filenames.h"
 #include "app/shell/errorbox.h"
+#include "filelist/walkreport.h"
 #include "platform/fakemessagebox.h"
 
 #include <QTimer>
@@ -27,7 +30,7 @@ protected:
     QStringList walk(const QString &folder, bool recurse = true)
     {
         QStringList folders{tree.path(folder) + u'/'};
-        filelist::GetSubDirectories2016(folders, recurse, errorBox);
+        filelist::GetSubDirectories2016(folders, recurse, errorBox, report);
         QStringList relative;
         for (const QString &entry : folders) {
             relative.append(entry.mid(tree.root().size() + 1));
@@ -35,9 +38,18 @@ protected:
         return relative;
     }
 
+    // The sentences of the report, with the tree's root cut off the paths.
+    QStringList reported() const
+    {
+        QStringList lines = report.text().split(u'\n').mid(1);
+        lines.replaceInStrings(tree.root() + u'/', QString());
+        return lines;
+    }
+
     FolderTree tree;
     platform::FakeMessageBox messages;
     app::ErrorBox errorBox{messages};
+    filelist::WalkReport report;
 };
 
 TEST_F(FolderWalk, ListsFoldersBreadthFirstByDepthThenParentThenNameWithoutCase)
@@ -70,7 +82,7 @@ TEST_F(FolderWalk, WalksAFolderReachedTwiceThroughLinksOnce)
     EXPECT_EQ(walk(QStringLiteral("F")), texts({"F/", "F/A/", "F/B/", "F/A/A1/", "F/B/out/", "F/B/out/O1/"}));
 }
 
-TEST_F(FolderWalk, LeavesOutUnsafeNamesWithEverythingBelow)
+TEST_F(FolderWalk, WalksQuestionMarksAndReportsTheNamesItCannotWalk)
 {
     tree.folder(QStringLiteral("F/Ελληνικά/日本"));
     tree.folder(QStringLiteral("F/control\x01name/deeper"));
@@ -80,7 +92,14 @@ TEST_F(FolderWalk, LeavesOutUnsafeNamesWithEverythingBelow)
     tree.folder(QStringLiteral("F/ok ~ name.dot"));
     const QByteArray notUtf8 = QFile::encodeName(tree.path(QStringLiteral("F"))) + QByteArray("/latin1-\xe9t\xe9");
     ASSERT_EQ(::mkdir(notUtf8.constData(), 0755), 0);
-    EXPECT_EQ(walk(QStringLiteral("F")), texts({"F/", "F/ok ~ name.dot/", "F/Ελληνικά/", "F/Ελληνικά/日本/"}));
+    tree.folder(QStringLiteral("F/stars*<pipes>|\"quotes\""));
+    EXPECT_EQ(
+        walk(QStringLiteral("F")), texts({"F/", "F/ok ~ name.dot/", "F/question?mark/", "F/stars*<pipes>|\"quotes\"/", "F/Ελληνικά/", "F/Ελληνικά/日本/"}));
+    EXPECT_EQ(reported(),
+        texts({"The folder F/control\\x01name/ has a control character in its name.", "The folder F/delete\\x7F/ has a control character in its name.",
+            "The name F/latin1-\\xE9t\\xE9/ is not valid UTF-8, so it cannot be opened by its name.",
+            "The folder F/next\\u0085line/ has a control character in its name."}));
+    EXPECT_TRUE(messages.shown.isEmpty()); // the command that walks tells the report, once
 }
 
 TEST_F(FolderWalk, LeavesOutFolderAndFilePathsAtThePlatformLimit)
@@ -105,17 +124,22 @@ TEST_F(FolderWalk, LeavesOutFolderAndFilePathsAtThePlatformLimit)
     EXPECT_EQ(filelist::ListFolderFiles(tree.path(relative), QStringLiteral("*.*")), QStringList({QStringLiteral("f")}));
 }
 
-TEST_F(FolderWalk, DropsAnUnreadableFolderWithEverythingBelowSilently)
+TEST_F(FolderWalk, DropsFoldersThatCannotBeReadOrSearchedWithEverythingBelowAndReportsThem)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "runs as root, for whom permission bits deny nothing";
-    }
     tree.folder(QStringLiteral("F/Locked/Inner"));
+    tree.folder(QStringLiteral("F/Listable/Inner"));
     tree.folder(QStringLiteral("F/Open"));
     ::chmod(QFile::encodeName(tree.path(QStringLiteral("F/Locked"))).constData(), 0);
-    const QStringList folders = walk(QStringLiteral("F"));
+    ::chmod(QFile::encodeName(tree.path(QStringLiteral("F/Listable"))).constData(), 0444); // read, but no search
+    QStringList folders;
+    {
+        const fixtures::PermissionBitsApply bits;
+        folders = walk(QStringLiteral("F"));
+    }
     ::chmod(QFile::encodeName(tree.path(QStringLiteral("F/Locked"))).constData(), 0755);
+    ::chmod(QFile::encodeName(tree.path(QStringLiteral("F/Listable"))).constData(), 0755);
     EXPECT_EQ(folders, texts({"F/", "F/Open/"}));
+    EXPECT_EQ(reported(), texts({"The folder F/Listable/ cannot be searched: Permission denied.", "The folder F/Locked/ cannot be read: Permission denied."}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -144,6 +168,7 @@ TEST(ListFolderFiles, TakesMatchingOpenableFilesInOrderWithoutCase)
     tree.link(tree.path(QStringLiteral("missing.htm")), QStringLiteral("dangling.htm"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("fifo.htm"))).constData(), 0644), 0);
     ASSERT_GE(::creat((QFile::encodeName(tree.root()) + QByteArray("/bad-\xff.htm")).constData(), 0644), 0);
+    ASSERT_EQ(::mkdir((QFile::encodeName(tree.root()) + QByteArray("/bad-\xff-folder.htm")).constData(), 0755), 0);
 
     struct Case {
         const char *pattern;
@@ -163,6 +188,13 @@ TEST(ListFolderFiles, TakesMatchingOpenableFilesInOrderWithoutCase)
         EXPECT_EQ(filelist::ListFolderFiles(tree.root(), QString::fromUtf8(c.pattern)), c.names);
     }
     EXPECT_EQ(filelist::ListFolderFiles(tree.root() + u'/', QStringLiteral("a.htm")), texts({"a.htm"}));
+
+    filelist::WalkReport report;
+    filelist::ListFolderFiles(tree.root(), QStringLiteral("*.txt"), &report);
+    EXPECT_TRUE(report.isEmpty());
+    filelist::ListFolderFiles(tree.root(), QStringLiteral("*.htm"), &report);
+    EXPECT_EQ(report.text().split(u'\n').mid(1),
+        QStringList({QStringLiteral("The name ") + tree.root() + QStringLiteral("/bad-\\xFF.htm is not valid UTF-8, so it cannot be opened by its name.")}));
 }
 
 TEST(ListFolderFiles, GivesNothingForAFolderThatDoesNotExist)
@@ -243,7 +275,7 @@ TEST(FileCanBeOpened, IsTrueOnlyForRegularFiles)
     }
 }
 
-TEST(HasUnsafeCharacters, RefusesControlCodesAndQuestionMarks)
+TEST(HasUnsafeCharacters, RefusesControlCodesAndNamesThatAreNotUtf8)
 {
     struct Case {
         QString name;
@@ -254,7 +286,8 @@ TEST(HasUnsafeCharacters, RefusesControlCodesAndQuestionMarks)
         {QStringLiteral("Ordinary name (2).d"), false},
         {QStringLiteral("Ελληνικά 日本 ~"), false},
         {QStringLiteral("tab\there"), true},
-        {QStringLiteral("what?"), true},
+        {QStringLiteral("what? *<>|\""), false},
+        {app::decodedName("caf\xe9"), true},
         {QStringLiteral("del\x7f"), true},
         {QStringLiteral("c1") + QChar(0x9f), true},
         {QStringLiteral("nbsp") + QChar(0xa0), false},

@@ -11,7 +11,9 @@
 #include <QUrl>
 
 #include "../testfiles.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace folioweld;
 using Chosen = join::JoinOptions::Chosen;
@@ -73,11 +75,16 @@ protected:
         const QString outputFolder = root.filePath(QStringLiteral("out/"));
         std::optional<join::JoinOptions> options;
         if (chosen) {
-            options.emplace(*chosen, outputFolder);
+            options.emplace(*chosen, outputFolder, list);
         }
         join::JoinCommand command(
             context, list, [&] { return outputFolder; }, [&] { return options ? &*options : nullptr; });
         EXPECT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
+        return result();
+    }
+
+    QString result() const
+    {
         QFile file(root.filePath(QStringLiteral("out/joined.html")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -123,7 +130,7 @@ TEST_F(JoinOptionsTest, RebasingIntoTheInputFolderKeepsTheLinksAsWritten)
     filelist::FileList list;
     list.Add(page);
     const QString outputFolder = root.filePath(QStringLiteral("images"));
-    join::JoinOptions options(Chosen{.rebaseLinks = true}, outputFolder);
+    join::JoinOptions options(Chosen{.rebaseLinks = true}, outputFolder, list);
     join::JoinCommand command(
         context, list, [&] { return outputFolder; }, [&] { return &options; });
     ASSERT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
@@ -198,8 +205,8 @@ TEST_F(JoinOptionsTest, KeptStylesFollowRenamedIds)
 
 TEST_F(JoinOptionsTest, LinkedLocalSheetsAreInlinedAndScopedForEachPage)
 {
-    // The sheets sit in another folder than the pages; their URLs and imports
-    // are relative to their own files.
+    // The sheets sit in another folder than the pages, within the folder that
+    // holds every input; their URLs and imports are relative to their own files.
     write("site/theme/main.css",
         "@charset \"utf-8\";\n@import \"parts/base.css\";\n@import url(https://example.org/web.css);\n"
         "@import url('print.css') print;\n@import 'missing.css';\n"
@@ -215,7 +222,9 @@ TEST_F(JoinOptionsTest, LinkedLocalSheetsAreInlinedAndScopedForEachPage)
         "<html><head><link rel=\"stylesheet\" href=\"../theme/main.css\"><link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
         "<link rel=\"alternate stylesheet\" href=\"../theme/print.css\" title=\"Print\"></head>"
         "<body><h1 id=\"intro\">Two</h1></body></html>");
-    const QString result = join({QStringLiteral("site/pages/one.html"), QStringLiteral("site/pages/two.html")}, Chosen{.keepStyles = true, .uniqueIds = true});
+    write("site/index.html", "<p>i</p>");
+    const QString result = join({QStringLiteral("site/pages/one.html"), QStringLiteral("site/pages/two.html"), QStringLiteral("site/index.html")},
+        Chosen{.keepStyles = true, .uniqueIds = true});
     // Each page gets the sheet and its imports in the order they apply: the
     // cycle back to main.css is dropped, the web import and the missing one stay.
     const QString sheetOfPage = u"<style%1>%2 p { font: 1em url(../site/theme/fonts/f.woff) } %2 #fw%3-intro { margin: 0 }</style>"
@@ -231,7 +240,8 @@ TEST_F(JoinOptionsTest, LinkedLocalSheetsAreInlinedAndScopedForEachPage)
             + u"<link rel=\"alternate stylesheet\" href=\"../site/theme/print.css\" title=\"Print\">"
               "</head><body>"
               "<div class=\"folioweld-page\" id=\"folioweld-page-1\"><h1 id=\"fw1-intro\">One</h1></div>"
-              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1 id=\"fw2-intro\">Two</h1></div>"_qs
+              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1 id=\"fw2-intro\">Two</h1></div>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-3\"><p>i</p></div>"_qs
             + s_end);
 }
 
@@ -254,6 +264,46 @@ TEST_F(JoinOptionsTest, LinkedSheetsByFileUrlAndImportsDeeperThanTheLimit)
     }
     expected += u"<link rel=\"stylesheet\" href=\"/deep/sheet0.css\"></head>"_qs; // a path from the root stays as it is
     EXPECT_TRUE(result.startsWith(expected)) << result.toStdString();
+}
+
+TEST_F(JoinOptionsTest, KeptStylesReadOnlyCssFilesInsideTheInputsFolder)
+{
+    write("secret/key.css", ".secret-css { }");
+    write("secret/passwords.txt", "secret-text");
+    write("site/a/page.html",
+        "<link rel=\"stylesheet\" href=\"../../secret/key.css\"><link rel=\"stylesheet\" href=\"../notes.txt\">"
+        "<link rel=\"stylesheet\" href=\"leak.css\"><link rel=\"stylesheet\" href=\"file:///proc/self/environ\">"
+        "<link rel=\"stylesheet\" href=\"pipe.css\"><link rel=\"stylesheet\" href=\"../own.css\"><p>a</p>");
+    write("site/b/page.html", "<p>b</p>");
+    write("site/notes.txt", "notes-text");
+    write("site/own.css", "@import \"../secret/key.css\";\n.own { }");
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("secret/passwords.txt")), root.filePath(QStringLiteral("site/a/leak.css"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("site/a/pipe.css"))).constData(), 0644), 0);
+
+    // The inputs' common folder is site/: only its own sheet is read, and the sheet it imports from outside stays an import.
+    const QString result = join({QStringLiteral("site/a/page.html"), QStringLiteral("site/b/page.html")}, Chosen{.keepStyles = true});
+    EXPECT_EQ(result.left(result.indexOf(u"</head>"_qs)),
+        u"<html><head><link rel=\"stylesheet\" href=\"../secret/key.css\"><link rel=\"stylesheet\" href=\"../site/notes.txt\">"
+        "<link rel=\"stylesheet\" href=\"../site/a/leak.css\"><link rel=\"stylesheet\" href=\"file:///proc/self/environ\">"
+        "<link rel=\"stylesheet\" href=\"../site/a/pipe.css\"><style>@import \"../secret/key.css\";\n#folioweld-page-1 .own { }</style>"_qs);
+}
+
+TEST_F(JoinOptionsTest, KeptStylesKeepTheFolderOfTheListAsTheRunStarted)
+{
+    write("secret/key.css", ".secret-css { }");
+    write("site/page.html", "<link rel=\"stylesheet\" href=\"../secret/key.css\"><p>a</p>");
+    filelist::FileList window; // the window's list, which stays open to edits while a run goes on
+    window.Add(root.filePath(QStringLiteral("site/page.html")));
+    const QString outputFolder = root.filePath(QStringLiteral("out/"));
+    join::JoinOptions options(Chosen{.keepStyles = true}, outputFolder, window);
+    filelist::FileList taken; // the list as the run took it
+    taken.Add(window.Text(1));
+    window.Add(root.filePath(QStringLiteral("secret/added-meanwhile.html")));
+
+    join::JoinCommand command(
+        context, taken, [&] { return outputFolder; }, [&] { return &options; });
+    EXPECT_EQ(command.run().PushButton2_Click(), join::JoinOutcome::Done);
+    EXPECT_FALSE(result().contains(u".secret-css"_qs)) << result().toStdString();
 }
 
 TEST_F(JoinOptionsTest, LinkedSheetsCannotEndTheirStyleElement)

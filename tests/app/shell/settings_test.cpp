@@ -1,10 +1,17 @@
+#include "../../permissions.h"
+#include "../../testfiles.h"
+
 #include "app/core/failure.h"
 #include "app/shell/apptitle.h"
 #include "app/shell/settings.h"
 #include "platform/fakesettingslocation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -58,17 +65,48 @@ TEST_F(SettingsTest, DamagedFileGivesDefaultsAndIsRewrittenByTheNextSave)
     EXPECT_EQ(restart().GetSetting(QStringLiteral("Text1"), QStringLiteral("/desk/")), QStringLiteral("/out/"));
 }
 
-TEST_F(SettingsTest, StoreThatCannotBeWrittenRaisesAFailureNamingIt)
+TEST_F(SettingsTest, StoreThatCannotBeWrittenFailsOnceNamingItAndKeepsTheValuesInMemory)
 {
-    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    location.file = dir.filePath(QStringLiteral("not-a-folder/Kestrelco.ini"));
-    app::Settings settings(location);
-    try {
-        settings.SaveSetting(QStringLiteral("Text1"), QStringLiteral("/out/"));
-        FAIL() << "no failure raised";
-    } catch (const app::Failure &failure) {
-        EXPECT_TRUE(failure.description().contains(location.file)) << failure.description().toStdString();
+    struct Case {
+        const char *name;
+        const char *file; // in the fixture's folder
+        std::function<void(const QString &file)> make;
+    } const cases[] = {
+        {"the file is a folder", "Kestrelco.ini", [](const QString &file) { QDir().mkpath(file); }},
+        {"the file is read-only", "Kestrelco.ini",
+            [](const QString &file) {
+                fixtures::writeTestFile(file, "[Folioweld]\nLastFolder=/kept\n");
+                QFile::setPermissions(file, QFile::ReadOwner);
+            }},
+        {"its folder cannot be written", "config/Kestrelco.ini",
+            [](const QString &file) {
+                const QString folder = QFileInfo(file).path();
+                QDir().mkpath(folder);
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            }},
+        {"a file stands where its folder should", "not-a-folder/Kestrelco.ini",
+            [](const QString &file) { fixtures::writeTestFile(QFileInfo(file).path(), ""); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir caseDir;
+        location.file = caseDir.filePath(QLatin1String(c.file));
+        c.make(location.file);
+        const fixtures::PermissionBitsApply bitsApply;
+        app::Settings settings(location);
+        try {
+            settings.SaveSetting(QStringLiteral("Text1"), QStringLiteral("/out/"));
+            ADD_FAILURE() << "no failure raised";
+        } catch (const app::Failure &failure) {
+            EXPECT_TRUE(failure.description().contains(location.file)) << failure.description().toStdString();
+        }
+        EXPECT_NO_THROW(settings.SaveSetting(QStringLiteral("Extension"), QStringLiteral("txt")));
+        EXPECT_EQ(settings.GetSetting(QStringLiteral("Text1"), QString()), QStringLiteral("/out/"));
+        EXPECT_EQ(settings.GetSetting(QStringLiteral("Extension"), QString()), QStringLiteral("txt"));
+        if (QFileInfo(location.file).isFile()) {
+            EXPECT_EQ(settings.GetSetting(QStringLiteral("LastFolder"), QString()), QStringLiteral("/kept"));
+        }
+        QFile::setPermissions(QFileInfo(location.file).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
 

@@ -139,38 +139,44 @@ TEST_F(OutputFolder, FolderDroppedOnTheBoxGivesItsPlainPath)
     expectNoBox();
 }
 
-TEST_F(OutputFolder, TextThatCannotBeStoredShowsTheBoxOfItsChangeEvent)
+TEST_F(OutputFolder, StoreThatCannotBeWrittenIsReportedOnceAndTheValuesLiveOnInMemory)
 {
     QFile blocker(programFolder.filePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     fakes.settingsLocation.file = blocker.fileName() + QStringLiteral("/Kestrelco.ini");
+    fakes.desktop.desktop = QStringLiteral("/home/tester/Desktop");
     start();
-    // The two recordings of the samples cannot store theirs either.
-    const QStringList boxes = fakes.messages.texts();
-    ASSERT_EQ(boxes.size(), 3) << boxes.join(u'|').toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Form_Load at line 110")));
-    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Form_Load at line 126")));
-    const QString box = boxes[2];
-    EXPECT_TRUE(box.contains(QStringLiteral("Kestrelco.ini"))) << box.toStdString();
-    EXPECT_TRUE(box.contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.Text1_Change at line 0\r\r"))) << box.toStdString();
     EXPECT_EQ(text1()->text(), QStringLiteral("/home/tester/Desktop/"));
+    typeIntoText1(QStringLiteral("/srv/out"));
+    fakes.input.answers = {QStringLiteral("txt"), std::nullopt};
+    fakes.folders.answers = {programFolder.path()};
+    click("PushButton3");
+    click("PushButton3"); // the extension typed before is offered again
+
+    // The first write of the start-up, the recording of the samples, is the one reported.
+    const QStringList boxes = fakes.messages.texts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The settings file ") + fakes.settingsLocation.file + QStringLiteral(" cannot be written.")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Form_Load at line 110")));
+    EXPECT_EQ(text1()->text(), QStringLiteral("/srv/out"));
+    EXPECT_EQ(fakes.input.initials, QStringList({QStringLiteral("htm"), QStringLiteral("txt")}));
 }
 
-TEST_F(OutputFolder, BrowseGoesOnAfterFailingToRememberThePickedFolder)
+TEST_F(OutputFolder, BrowseGoesOnAndRemembersThePickedFolderWhenTheStoreCannotBeWritten)
 {
     start();
     QFile blocker(programFolder.filePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     fakes.settingsLocation.file = blocker.fileName() + QStringLiteral("/Kestrelco.ini");
-    restart(); // over a store that cannot be written
+    restart(); // over a store that cannot be written, which start-up has reported
     fakes.messages.shown.clear();
     fakes.folders.answers = {QStringLiteral("/srv/Reports")};
     click("PushButton12");
-    EXPECT_EQ(text1()->text(), QStringLiteral("/srv/Reports/")); // line 106 still runs
-    const QStringList boxes = fakes.messages.texts();
-    ASSERT_EQ(boxes.size(), 2) << boxes.join(u'|').toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.PushButton12_Click at line 104\r\r"))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[1].contains(QStringLiteral("\r\nin Weldpage2021/08/31.Form1.Text1_Change at line 0\r\r"))) << boxes[1].toStdString();
+    EXPECT_EQ(text1()->text(), QStringLiteral("/srv/Reports/"));
+    click("PushButton12");
+    EXPECT_EQ(fakes.folders.initialFolders.value(1), QStringLiteral("/srv/Reports"));
+    expectNoBox();
 }
 
 TEST(QtFolderDialog, OffersFoldersFromTheRememberedOneAndAnswersItsFullPath)

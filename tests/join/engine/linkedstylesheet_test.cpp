@@ -23,6 +23,7 @@ protected:
     }
 
     QTemporaryDir root;
+    const join::StyleSheetFolder folder{{root.filePath(QStringLiteral("page.html"))}};
 };
 
 } // namespace
@@ -34,7 +35,7 @@ TEST_F(LinkedStyleSheet, ImportsStopWhereTheirTextWouldPassTheSizeLimit)
     const qsizetype third = join::s_maximumStyleSheetSize / 3;
     write(QStringLiteral("big.css"), ".b {}" + QByteArray(third, ' '));
     const QString top = write(QStringLiteral("top.css"), "@import 'big.css';\n@import 'big.css';\n@import 'big.css';\n.t {}");
-    const std::optional<QList<join::StyleSheetPart>> parts = join::readLinkedStyleSheet(top);
+    const std::optional<QList<join::StyleSheetPart>> parts = join::readLinkedStyleSheet(top, folder);
     ASSERT_TRUE(parts);
     ASSERT_EQ(parts->size(), 3);
     EXPECT_TRUE((*parts)[0].css.startsWith(u".b {}"));
@@ -49,6 +50,6 @@ TEST_F(LinkedStyleSheet, SheetsThatCannotBeReadAreNone)
     QDir(root.path()).mkdir(QStringLiteral("folder.css"));
     for (const char *name : {"huge.css", "folder.css", "missing.css"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(join::readLinkedStyleSheet(root.filePath(QLatin1String(name))));
+        EXPECT_FALSE(join::readLinkedStyleSheet(root.filePath(QLatin1String(name)), folder));
     }
 }
