@@ -10,10 +10,12 @@ ROOT = Path(__file__).resolve().parents[1]
 PYDOC = Path("/usr/share/doc/python3.11/html")
 
 
-def run(command):
-    """Seconds, CPU seconds (user and system) and peak resident bytes of one command."""
+def run(command, environment=None):
+    """Seconds, CPU seconds (user and system) and peak resident bytes of one
+    command, run with these environment variables added."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = {**os.environ, **environment} if environment else None
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
@@ -21,9 +23,9 @@ def run(command):
     return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
 
 
-def best_of(count, command):
+def best_of(count, command, environment=None):
     """The fastest of count runs: the others waited for the machine's other work."""
-    return min((run(command) for _ in range(count)), key=lambda r: r[0])
+    return min((run(command, environment) for _ in range(count)), key=lambda r: r[0])
 
 
 def prepare(name, files, scratch):

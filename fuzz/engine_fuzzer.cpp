@@ -40,12 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         page->appendToBody(decoded.utf8);
         requireValidUtf8(page->pageMarkup());
     } catch (const app::Failure &) {
-        // nesting beyond the bound: refused with a message, as intended
+        std::abort(); // no page is refused: any depth is kept, as Chromium keeps it
     }
-    try {
-        result->appendToBody(decoded.utf8);
-    } catch (const app::Failure &) {
-    }
+    result->appendToBody(decoded.utf8);
     requireValidUtf8(result->pageMarkup());
     requireValidUtf8(result->bodyMarkup());
     requireValidUtf8(join::textDocument(bytes)->bodyMarkup());

@@ -7,7 +7,7 @@
 # Targets:
 #   parser     bytes -> our tokenizer and tree builder -> our serializer
 #   roundtrip  body markup parsed again as a body fragment is stable
-#   engine     the loader's whole path over libmodest (decode, parse, append)
+#   engine     the loader's whole path (decode, parse, append, serialize)
 #
 # Needs clang and its sanitizer and libFuzzer runtimes (Debian: clang,
 # libclang-rt-14-dev). Build and corpus live in build-fuzz/ beside the sources;
@@ -24,21 +24,15 @@ engine="$root/join/engine"
 mkdir -p "$out/corpus-$target"
 cp "$root"/tests/data/engine/*.html "$out/corpus-$target/" 2>/dev/null || true
 
+parser="$engine/tokenizer.cpp $engine/characterreferences.cpp $engine/names.cpp $engine/dom.cpp
+    $engine/foreignnames.cpp $engine/selectedcontent.cpp $engine/treebuilder.cpp $engine/serializer.cpp"
 case "$target" in
 parser | roundtrip)
-    sources="$engine/tokenizer.cpp $engine/characterreferences.cpp $engine/names.cpp $engine/dom.cpp
-        $engine/foreignnames.cpp $engine/selectedcontent.cpp $engine/treebuilder.cpp $engine/serializer.cpp"
-    libraries=""
-    if [ -f "$engine/htmlserializer.cpp" ]; then
-        # the escaping rules still live beside the libmodest serializer
-        sources="$sources $engine/htmlserializer.cpp"
-        libraries="-lmodest -lm"
-    fi
+    sources="$parser"
     ;;
 engine)
-    sources="$engine/htmlcodepage.cpp $engine/htmldecoding.cpp $engine/htmldocument.cpp
-        $engine/htmlserializer.cpp $engine/htmlloader.cpp"
-    libraries="-lmodest -lm"
+    sources="$parser $engine/encoding.cpp $engine/decoder.cpp $engine/legacyindex.cpp $engine/legacydecoders.cpp
+        $engine/htmlcodepage.cpp $engine/htmldecoding.cpp $engine/htmldocument.cpp $engine/htmlloader.cpp"
     ;;
 *)
     echo "unknown target: $target (parser, roundtrip or engine)" >&2
@@ -46,11 +40,11 @@ engine)
     ;;
 esac
 
-# shellcheck disable=SC2086 # the source and library lists are meant to split
+# shellcheck disable=SC2086 # the source list is meant to split
 clang++ -std=c++20 -g -O1 -fPIC -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_ASCII -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$root" $(pkg-config --cflags Qt6Core) \
     "$root/fuzz/${target}_fuzzer.cpp" $sources \
-    $(pkg-config --libs Qt6Core) $libraries \
+    $(pkg-config --libs Qt6Core) \
     -o "$out/${target}_fuzzer"
 
 cd "$out"

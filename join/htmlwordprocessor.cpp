@@ -4,6 +4,7 @@
 #include "join/engine/htmldecoding.h"
 #include "join/engine/htmldocument.h"
 #include "join/engine/htmlloader.h"
+#include "join/engine/htmlrewriter.h"
 
 #include <QRegularExpression>
 
@@ -15,21 +16,6 @@ namespace folioweld::join {
 namespace {
 
 const QByteArray s_pageBreak(s_pageBreakMarkup);
-
-// The style sheets a page's body relies on: the <style> elements and the
-// <link rel="stylesheet"> elements of its head, as serialized.
-QByteArray styleSheetsOfHead(const QByteArray &page)
-{
-    const qsizetype headEnd = page.indexOf("</head>");
-    const QString head = QString::fromUtf8(page.left(headEnd < 0 ? 0 : headEnd));
-    static const QRegularExpression sheet(QStringLiteral(R"(<style\b[^>]*>.*?</style>|<link\b[^>]*\brel="[^"]*\bstylesheet\b[^"]*"[^>]*>)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    QByteArray sheets;
-    for (auto match = sheet.globalMatch(head); match.hasNext();) {
-        sheets += match.next().captured(0).toUtf8();
-    }
-    return sheets;
-}
 
 // A page as the clipboard and the saved file carry it.
 QByteArray pageOf(const QByteArray &styleSheets, const QByteArray &body, bool marked)
@@ -47,9 +33,12 @@ struct Content {
     QByteArray body;
 };
 
-Content contentOf(const HtmlDocument &document)
+// The style sheets the body relies on come from the same parse as the body.
+Content contentOf(HtmlDocument &document)
 {
-    return Content{styleSheetsOfHead(document.pageMarkup()), document.bodyMarkup()};
+    HtmlRewriter reader;
+    reader.read(document);
+    return Content{reader.headStyleSheets(), document.bodyMarkup()};
 }
 
 Content contentOfPage(const QByteArray &bytes)

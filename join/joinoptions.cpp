@@ -353,11 +353,8 @@ private:
 
 PageContent JoinOptions::Private::rewrite(const QString &path, int position, HtmlDocument &page)
 {
-    QByteArray markup = page.pageMarkup();
-    if (markup.contains(s_placeholderStartUtf8)) {
-        markup.replace(s_placeholderStartUtf8, s_replacementCharacterUtf8);
-    }
-    rewriter.parse(markup);
+    rewriter.read(page);
+    rewriter.replaceEverywhere(s_placeholderStartUtf8, s_replacementCharacterUtf8);
     rebase.setPage(path, rewriter.baseHref());
     PageRewriting rewriting(*this, position, cleanAbsolutePath(path));
     PageContent content;

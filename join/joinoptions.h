@@ -58,7 +58,7 @@ public:
     JoinOptions(const Chosen &chosen, const QString &outputFolder, const filelist::FileList &inputs);
     ~JoinOptions() override;
 
-    // Throws app::Failure when the page cannot be parsed again.
+    // Reads and rewrites page's own tree. Throws app::Failure when the page cannot be shaped.
     QString pageMarkup(const QString &path, int position, int count, HtmlDocument &page) override;
     QString finish(QString html) override;
 

@@ -25,7 +25,9 @@
 #include "join/textstorage.h"
 #include "platform/fakemessagebox.h"
 
+#ifdef FOLIOWELD_BENCH_MODEST
 #include <myhtml/api.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -82,6 +84,7 @@ double timeCat(const QStringList &pages)
     return timer.nsecsElapsed() / 1e9;
 }
 
+#ifdef FOLIOWELD_BENCH_MODEST
 double timeParse(const std::vector<QByteArray> &contents)
 {
     myhtml_t *myhtml = myhtml_create();
@@ -98,6 +101,12 @@ double timeParse(const std::vector<QByteArray> &contents)
     myhtml_destroy(myhtml);
     return seconds;
 }
+#else
+double timeParse(const std::vector<QByteArray> &)
+{
+    return 0;
+}
+#endif
 
 // The state a tree builder switches the tokenizer to after a start tag (with
 // scripting enabled, as the engine parses).

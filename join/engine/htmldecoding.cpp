@@ -22,8 +22,8 @@ constexpr QByteArrayView s_charsetRuleEnd = "\";";
 using engine::Encoding;
 using MaybeEncoding = std::optional<Encoding>;
 
-// The standard's prescan of a byte stream for a <meta> declaration. modest has
-// one too, but it reads declarations inside comments.
+// The standard's prescan of a byte stream for a <meta> declaration; it skips
+// declarations inside comments.
 class MetaPrescan
 {
 public:

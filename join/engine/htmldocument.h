@@ -8,6 +8,11 @@
 #include <atomic>
 #include <memory>
 
+namespace folioweld::engine {
+class Document;
+struct Node;
+} // namespace folioweld::engine
+
 namespace folioweld::join {
 
 class HtmlDocument;
@@ -24,11 +29,11 @@ public:
     // The markup of the element itself: its tags around InnerHTML().
     QString outerHTML() const;
 
-    // Parses markup as a fragment in the context of a <body> element and adds it
-    // after the element's last child; done when it returns. Only "beforeEnd"
-    // (letter case ignored) on the body is supported: any other position, or
-    // the root element, throws app::Failure, as does markup that nests more
-    // than HtmlDocument::s_maximumDepth elements (nothing is added then).
+    // Parses markup as a fragment in the context of a <body> element of a
+    // document in quirks mode (as "about:blank" is) and adds it after the
+    // element's last child; done when it returns. Only "beforeEnd" (letter case
+    // ignored) on the body is supported: any other position, or the root
+    // element, throws app::Failure (nothing is added then).
     void insertAdjacentHTML(const QString &where, const QString &markup);
 
 private:
@@ -46,18 +51,15 @@ private:
 class HtmlDocument
 {
 public:
-    // Parsing stops with a failure once more elements than this are open at
-    // once: deeper nesting costs the parser quadratic time.
-    static constexpr int s_maximumDepth = 512;
-
     // The document that "about:blank" gives: <html><head></head><body></body></html>.
     static std::unique_ptr<HtmlDocument> blank();
 
-    // Parses a whole page given as valid UTF-8. Throws app::Failure with the
-    // reason (without a file name) when the page nests more than
-    // s_maximumDepth elements or the parser fails. Once cancelled is set, the
-    // parse stops building and soon returns an unfinished document, which the
-    // caller drops.
+    // Parses a whole page given as valid UTF-8, as a browser with scripting
+    // enabled does; nesting of any depth is kept as Chromium keeps it. This is
+    // the one parse of a page: every reader of the page walks its tree.
+    // Throws std::bad_alloc when memory runs out. When cancelled is already
+    // set, nothing is parsed and the empty document comes back, which the
+    // caller drops; a parse once started runs to its end, in linear time.
     static std::unique_ptr<HtmlDocument> parse(const QByteArray &utf8, const std::atomic_bool *cancelled = nullptr);
 
     ~HtmlDocument();
@@ -74,6 +76,12 @@ public:
     QByteArray bodyMarkup() const;
     QByteArray pageMarkup() const;
     void appendToBody(const QByteArray &utf8Markup);
+
+    // The page's tree and its <body> (or <frameset>), for the units that read
+    // and rewrite the page in place (HtmlRewriter). Markup appended to the body
+    // is not in the tree.
+    engine::Document &tree();
+    engine::Node *bodyNode();
 
 private:
     friend class HtmlElement;

@@ -2,7 +2,7 @@
 
 #include "htmldecoding.h"
 #include "htmldocument.h"
-#include "htmlserializer.h"
+#include "serializer.h"
 
 #include "pagefile.h"
 
@@ -226,7 +226,7 @@ std::unique_ptr<HtmlDocument> textDocument(const QByteArray &bytes)
     markup.reserve(text.size() + text.size() / 8 + 64);
     // The parser drops one line feed right after <pre>; this one, so the text keeps its own.
     markup.append("<html><head></head><body><pre>\n");
-    appendEscapedText(markup, text.constData(), text.size());
+    engine::appendEscapedText(markup, text.constData(), text.size());
     markup.append("</pre></body></html>");
     return HtmlDocument::parse(markup);
 }
@@ -235,7 +235,7 @@ std::unique_ptr<HtmlDocument> imageDocument(const QString &path)
 {
     const QByteArray url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     QByteArray markup("<html><head></head><body><img src=\"");
-    appendEscapedAttributeValue(markup, url.constData(), url.size());
+    engine::appendEscapedAttributeValue(markup, url.constData(), url.size());
     markup.append("\"></body></html>");
     return HtmlDocument::parse(markup);
 }

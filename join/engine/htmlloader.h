@@ -35,8 +35,8 @@ void checkPageFile(const QString &path);
 // file and the reason: what checkPageFile() refuses, a read error, binary
 // content (a file whose first bytes announce a picture, an archive, a program
 // and the like, whatever its name; any binary bytes in a file of unknown
-// type), nesting deeper than HtmlDocument::s_maximumDepth. Returns nullptr,
-// stopping at once, once cancelled is set.
+// type); throws std::bad_alloc when memory runs out. Returns nullptr, stopping
+// at once, once cancelled is set.
 std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled = nullptr, qint64 maximumSize = s_maximumPageSize);
 
 // The documents of the other two kinds, from the text or the file's path.

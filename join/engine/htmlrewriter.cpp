@@ -1,13 +1,9 @@
 #include "htmlrewriter.h"
 
-#include "htmlserializer.h"
+#include "dom.h"
+#include "htmldocument.h"
+#include "serializer.h"
 
-#include "app/core/failure.h"
-
-#include <mycore/utils/mchar_async.h>
-#include <myhtml/api.h>
-
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,88 +12,41 @@ namespace folioweld::join {
 
 namespace {
 
+using engine::AttributeNamespace;
+using engine::ElementAttribute;
+using engine::Namespace;
+using engine::Node;
+using engine::Tag;
 using std::string_view;
 
-constexpr auto s_parserFailed = "the HTML parser failed with status %1 in %2";
-
-struct MyhtmlDeleter {
-    void operator()(myhtml_t *myhtml) const { myhtml_destroy(myhtml); }
-};
-struct TreeDeleter {
-    void operator()(myhtml_tree_t *tree) const { myhtml_tree_destroy(tree); }
-};
-
-void check(mystatus_t status, const char *call)
+QString fromUtf8(string_view text)
 {
-    if (status != MyHTML_STATUS_OK) {
-        throw app::Failure(QString::fromLatin1(s_parserFailed).arg(status).arg(QLatin1String(call)));
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+string_view stored(engine::Document &tree, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return tree.store(string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+// The value of the attribute of that name in no namespace (empty, not null,
+// for an attribute without a value), or a null QString.
+QString valueOf(const Node *element, string_view name)
+{
+    const ElementAttribute *attribute = element->attribute(name);
+    if (attribute == nullptr) {
+        return QString();
     }
+    return attribute->value.empty() ? QStringLiteral("") : fromUtf8(attribute->value);
 }
 
-bool isHtml(myhtml_tree_node_t *node, myhtml_tag_id_t tag)
-{
-    return myhtml_node_tag_id(node) == tag && myhtml_node_namespace(node) == MyHTML_NAMESPACE_HTML;
-}
-
-bool isElement(myhtml_tree_node_t *node)
-{
-    const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
-    return tag != MyHTML_TAG__TEXT && tag != MyHTML_TAG__COMMENT && tag != MyHTML_TAG__DOCTYPE;
-}
-
-string_view keyOf(myhtml_tree_attr_t *attribute)
-{
-    size_t length = 0;
-    const char *key = myhtml_attribute_key(attribute, &length);
-    return key ? string_view(key, length) : string_view();
-}
-
-QString valueOf(myhtml_tree_attr_t *attribute)
-{
-    size_t length = 0;
-    const char *value = myhtml_attribute_value(attribute, &length);
-    return value ? QString::fromUtf8(value, qsizetype(length)) : QString();
-}
-
-// The first attribute of that name; the document ignores later duplicates.
-myhtml_tree_attr_t *attributeOf(myhtml_tree_node_t *element, string_view name)
-{
-    return myhtml_attribute_by_key(element, name.data(), name.size());
-}
-
-void setValue(myhtml_tree_attr_t *attribute, const QString &value)
-{
-    mycore_string_t *string = myhtml_attribute_value_string(attribute);
-    if (string == nullptr || string->data == nullptr || string->mchar == nullptr) {
-        return; // an attribute without a value has nothing to rewrite
-    }
-    const QByteArray utf8 = value.toUtf8();
-    const size_t length = size_t(utf8.size());
-    char *data = string->data;
-    // A longer value gets new memory and the old stays with the tree until it
-    // is cleaned: freeing each old value costs the allocator a search of its
-    // free list every time, which made long pages slow.
-    if (length >= string->size) {
-        data = mchar_async_malloc(string->mchar, string->node_idx, length + 1);
-        if (data == nullptr) {
-            throw std::bad_alloc();
-        }
-        string->data = data;
-        string->size = length + 1;
-    }
-    std::memcpy(data, utf8.constData(), length);
-    data[length] = '\0';
-    string->length = length;
-}
-
-QString textOf(myhtml_tree_node_t *element)
+QString textOf(const Node *element)
 {
     QString text;
-    for (myhtml_tree_node_t *child = myhtml_node_child(element); child; child = myhtml_node_next(child)) {
-        size_t length = 0;
-        const char *data = myhtml_node_tag_id(child) == MyHTML_TAG__TEXT ? myhtml_node_text(child, &length) : nullptr;
-        if (data) {
-            text += QString::fromUtf8(data, qsizetype(length));
+    for (const Node *child = element->firstChild; child; child = child->nextSibling) {
+        if (child->type == Node::Type::Text) {
+            text += fromUtf8(child->text());
         }
     }
     return text;
@@ -105,16 +54,16 @@ QString textOf(myhtml_tree_node_t *element)
 
 // The next node in document order below root, or nullptr; with skipChildren
 // the children of node are passed over.
-myhtml_tree_node_t *nextNode(myhtml_tree_node_t *node, myhtml_tree_node_t *root, bool skipChildren = false)
+Node *nextNode(Node *node, const Node *root, bool skipChildren = false)
 {
-    if (!skipChildren && myhtml_node_child(node)) {
-        return myhtml_node_child(node);
+    if (!skipChildren && node->firstChild) {
+        return node->firstChild;
     }
     while (node && node != root) {
-        if (myhtml_node_next(node)) {
-            return myhtml_node_next(node);
+        if (node->nextSibling) {
+            return node->nextSibling;
         }
-        node = myhtml_node_parent(node);
+        node = node->parent;
     }
     return nullptr;
 }
@@ -124,10 +73,10 @@ const string_view s_idReferences[] = {"for", "headers", "list", "form", "popover
 const string_view s_urls[] = {"src", "poster", "action", "formaction", "background", "usemap"};
 const string_view s_svgPaint[] = {"fill", "stroke", "clip-path", "mask", "filter", "marker-start", "marker-mid", "marker-end"};
 
-bool isLinkElement(myhtml_tree_node_t *element)
+// <a> of HTML and of SVG, and HTML's <area>.
+bool isLinkElement(const Node *element)
 {
-    const myhtml_tag_id_t tag = myhtml_node_tag_id(element);
-    return tag == MyHTML_TAG_A || (tag == MyHTML_TAG_AREA && myhtml_node_namespace(element) == MyHTML_NAMESPACE_HTML);
+    return element->name == Tag::A || element->isHtml(Tag::Area);
 }
 
 template<std::size_t N>
@@ -141,38 +90,28 @@ bool among(string_view key, const string_view (&names)[N])
     return false;
 }
 
-bool isStyleSheetLink(myhtml_tree_node_t *element)
+bool isStyleSheetLink(const Node *element)
 {
-    myhtml_tree_attr_t *rel = attributeOf(element, "rel");
-    if (!isHtml(element, MyHTML_TAG_LINK) || rel == nullptr) {
-        return false;
-    }
-    return splitOnAsciiWhitespace(valueOf(rel)).contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive);
+    const QString rel = valueOf(element, "rel");
+    return element->isHtml(Tag::Link) && !rel.isNull() && splitOnAsciiWhitespace(rel).contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive);
 }
 
 // An alternate sheet applies only when the reader picks it.
-bool isAlternateStyleSheet(myhtml_tree_node_t *element)
+bool isAlternateStyleSheet(const Node *element)
 {
-    return splitOnAsciiWhitespace(valueOf(attributeOf(element, "rel"))).contains(QStringLiteral("alternate"), Qt::CaseInsensitive);
+    return splitOnAsciiWhitespace(valueOf(element, "rel")).contains(QStringLiteral("alternate"), Qt::CaseInsensitive);
 }
 
-bool isAutofocus(myhtml_tree_attr_t *attribute)
+std::optional<AttributeRole> roleOf(const engine::Document &tree, const Node *element, const ElementAttribute &attribute)
 {
-    const myhtml_namespace_t space = myhtml_attribute_namespace(attribute);
-    return (space == MyHTML_NAMESPACE_HTML || space == MyHTML_NAMESPACE_UNDEF) && keyOf(attribute) == "autofocus";
-}
-
-std::optional<AttributeRole> roleOf(myhtml_tree_node_t *element, myhtml_tree_attr_t *attribute)
-{
-    const string_view key = keyOf(attribute);
-    const myhtml_namespace_t space = myhtml_attribute_namespace(attribute);
-    if (space == MyHTML_NAMESPACE_XLINK) {
+    const string_view key = attribute.name;
+    if (attribute.ns == AttributeNamespace::XLink) {
         if (key != "href") {
             return std::nullopt;
         }
         return isLinkElement(element) ? AttributeRole::Link : AttributeRole::Url;
     }
-    if (space != MyHTML_NAMESPACE_HTML && space != MyHTML_NAMESPACE_UNDEF) {
+    if (attribute.ns != AttributeNamespace::None) {
         return std::nullopt;
     }
     if (key == "id") {
@@ -187,66 +126,75 @@ std::optional<AttributeRole> roleOf(myhtml_tree_node_t *element, myhtml_tree_att
     if (key == "srcset") {
         return AttributeRole::UrlList;
     }
-    if (among(key, s_urls) || (key == "data" && isHtml(element, MyHTML_TAG_OBJECT))) {
+    if (among(key, s_urls) || (key == "data" && element->isHtml(Tag::Object))) {
         return AttributeRole::Url;
     }
-    if (key == "name" && (isHtml(element, MyHTML_TAG_A) || isHtml(element, MyHTML_TAG_MAP))) {
+    if (key == "name" && (element->isHtml(Tag::A) || (element->ns == Namespace::Html && tree.localName(element) == "map"))) {
         return AttributeRole::Id;
     }
     if (among(key, s_idReferences)) {
         return AttributeRole::IdReferences;
     }
-    if (myhtml_node_namespace(element) == MyHTML_NAMESPACE_SVG && among(key, s_svgPaint)) {
+    if (element->ns == Namespace::Svg && among(key, s_svgPaint)) {
         return AttributeRole::Declarations;
     }
     return std::nullopt;
 }
 
+// The same text with `to` in place of each `from`, kept by the tree; or the
+// text itself when it holds none.
+string_view replaced(engine::Document &tree, string_view text, QByteArrayView from, QByteArrayView to)
+{
+    const QByteArrayView view(text.data(), qsizetype(text.size()));
+    if (!view.contains(from)) {
+        return text;
+    }
+    QByteArray copy = view.toByteArray();
+    copy.replace(from, to);
+    return tree.store(string_view(copy.constData(), std::size_t(copy.size())));
+}
+
 } // namespace
 
 struct HtmlRewriter::Private {
-    std::unique_ptr<myhtml_t, MyhtmlDeleter> myhtml;
-    std::unique_ptr<myhtml_tree_t, TreeDeleter> tree;
-    bool parsed = false;
+    HtmlDocument *page = nullptr;
 
-    myhtml_tree_node_t *head() const { return myhtml_tree_get_node_head(tree.get()); }
-    myhtml_tree_node_t *body() const;
-    myhtml_tree_node_t *firstInHead(myhtml_tag_id_t tag, string_view withAttribute = {}) const;
-    QString serialized(myhtml_tree_node_t *node, bool withNode) const;
-    void rewriteAttributes(myhtml_tree_node_t *element, HtmlRewriting &rewriting) const;
-    void rewriteStyleText(myhtml_tree_node_t *style, HtmlRewriting &rewriting) const;
+    engine::Document &tree() const { return page->tree(); }
+    Node *head() const;
+    Node *body() const { return page->bodyNode(); }
+    Node *firstInHead(Tag tag, string_view withAttribute = {}) const;
+    QString serialized(const Node *node, bool withNode) const;
+    void rewriteAttributes(Node *element, HtmlRewriting &rewriting) const;
+    void rewriteStyleText(Node *style, HtmlRewriting &rewriting) const;
+    void setValue(Node *element, string_view name, const QString &value) const;
 };
 
-myhtml_tree_node_t *HtmlRewriter::Private::body() const
+Node *HtmlRewriter::Private::head() const
 {
-    myhtml_tree_node_t *root = myhtml_tree_get_node_html(tree.get());
-    myhtml_tree_node_t *body = myhtml_tree_get_node_body(tree.get());
-    if (body && myhtml_node_parent(body) == root) {
-        return body;
-    }
-    for (myhtml_tree_node_t *child = root ? myhtml_node_child(root) : nullptr; child; child = myhtml_node_next(child)) {
-        if (isHtml(child, MyHTML_TAG_BODY) || isHtml(child, MyHTML_TAG_FRAMESET)) {
+    Node *root = body()->parent;
+    for (Node *child = root->firstChild; child; child = child->nextSibling) {
+        if (child->isHtml(Tag::Head)) {
             return child;
         }
     }
     return nullptr;
 }
 
-myhtml_tree_node_t *HtmlRewriter::Private::firstInHead(myhtml_tag_id_t tag, string_view withAttribute) const
+Node *HtmlRewriter::Private::firstInHead(Tag tag, string_view withAttribute) const
 {
-    myhtml_tree_node_t *start = head();
-    for (myhtml_tree_node_t *node = start ? myhtml_node_child(start) : nullptr; node; node = nextNode(node, start)) {
-        if (isHtml(node, tag) && (withAttribute.empty() || attributeOf(node, withAttribute))) {
+    Node *start = head();
+    for (Node *node = start ? start->firstChild : nullptr; node; node = nextNode(node, start)) {
+        if (node->isHtml(tag) && (withAttribute.empty() || node->attribute(withAttribute))) {
             return node;
         }
     }
     return nullptr;
 }
 
-QString HtmlRewriter::Private::serialized(myhtml_tree_node_t *node, bool withNode) const
+QString HtmlRewriter::Private::serialized(const Node *node, bool withNode) const
 {
     QByteArray out;
-    HtmlSerializer serializer(tree.get(), out);
+    engine::Serializer serializer(tree(), out);
     if (withNode) {
         serializer.serializeNode(node);
     } else {
@@ -255,148 +203,176 @@ QString HtmlRewriter::Private::serialized(myhtml_tree_node_t *node, bool withNod
     return QString::fromUtf8(out);
 }
 
-void HtmlRewriter::Private::rewriteAttributes(myhtml_tree_node_t *element, HtmlRewriting &rewriting) const
+// An attribute value lives in the document's arena: a new one is kept there
+// too, and the old one stays until the page is freed.
+void HtmlRewriter::Private::setValue(Node *element, string_view name, const QString &value) const
 {
-    myhtml_tree_attr_t *next = nullptr;
-    for (myhtml_tree_attr_t *attribute = myhtml_node_attribute_first(element); attribute; attribute = next) {
-        next = myhtml_attribute_next(attribute);
-        if (isAutofocus(attribute) && !rewriting.keepsAutofocus()) {
-            myhtml_attribute_delete(tree.get(), element, attribute);
-            continue;
-        }
-        const std::optional<AttributeRole> role = roleOf(element, attribute);
-        if (!role || attributeOf(element, keyOf(attribute)) != attribute) {
-            continue;
-        }
-        const QString value = valueOf(attribute);
-        if (value.isEmpty()) {
-            continue;
-        }
-        const QString rewritten = rewriting.attribute(*role, value);
-        if (!rewritten.isNull()) {
-            setValue(attribute, rewritten);
+    for (std::uint32_t index = 0; index < element->size; ++index) {
+        ElementAttribute &attribute = element->attributeArray[index];
+        if (attribute.ns == AttributeNamespace::None && attribute.name == name) {
+            attribute.value = stored(tree(), value);
+            return;
         }
     }
 }
 
-void HtmlRewriter::Private::rewriteStyleText(myhtml_tree_node_t *style, HtmlRewriting &rewriting) const
+void HtmlRewriter::Private::rewriteAttributes(Node *element, HtmlRewriting &rewriting) const
 {
-    myhtml_tree_node_t *text = myhtml_node_child(style);
-    if (text == nullptr || myhtml_node_tag_id(text) != MyHTML_TAG__TEXT || myhtml_node_next(text)) {
+    if (!rewriting.keepsAutofocus()) {
+        tree().removeAttribute(element, "autofocus");
+    }
+    for (std::uint32_t index = 0; index < element->size; ++index) {
+        ElementAttribute &attribute = element->attributeArray[index];
+        const std::optional<AttributeRole> role = roleOf(tree(), element, attribute);
+        if (!role || attribute.value.empty()) {
+            continue;
+        }
+        const QString rewritten = rewriting.attribute(*role, fromUtf8(attribute.value));
+        if (!rewritten.isNull()) {
+            attribute.value = stored(tree(), rewritten);
+        }
+    }
+}
+
+void HtmlRewriter::Private::rewriteStyleText(Node *style, HtmlRewriting &rewriting) const
+{
+    Node *text = style->firstChild;
+    if (text == nullptr || text->type != Node::Type::Text || text->nextSibling) {
         return;
     }
     const QString rewritten = rewriting.styleSheet(textOf(style));
     if (!rewritten.isNull()) {
-        const QByteArray utf8 = rewritten.toUtf8();
-        myhtml_node_text_set(text, utf8.constData(), size_t(utf8.size()), MyENCODING_UTF_8);
+        const string_view characters = stored(tree(), rewritten);
+        text->characters = characters.data();
+        text->size = std::uint32_t(characters.size());
+        text->capacity = 0;
     }
 }
 
 HtmlRewriter::HtmlRewriter()
     : d(std::make_unique<Private>())
 {
-    d->myhtml.reset(myhtml_create());
-    if (!d->myhtml) {
-        throw std::bad_alloc();
-    }
-    check(myhtml_init(d->myhtml.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0), "myhtml_init");
-    d->tree.reset(myhtml_tree_create());
-    if (!d->tree) {
-        throw std::bad_alloc();
-    }
-    check(myhtml_tree_init(d->tree.get(), d->myhtml.get()), "myhtml_tree_init");
 }
 
 HtmlRewriter::~HtmlRewriter() = default;
 
-void HtmlRewriter::parse(const QByteArray &utf8Page)
+void HtmlRewriter::read(HtmlDocument &page)
 {
-    if (d->parsed) {
-        myhtml_tree_clean(d->tree.get());
+    d->page = &page;
+}
+
+// Every node, <template> contents too: a stack of the subtrees still to walk.
+void HtmlRewriter::replaceEverywhere(QByteArrayView from, QByteArrayView to)
+{
+    engine::Document &tree = d->tree();
+    std::vector<Node *> subtrees{tree.root()};
+    while (!subtrees.empty()) {
+        Node *root = subtrees.back();
+        subtrees.pop_back();
+        for (Node *node = root; node; node = nextNode(node, root)) {
+            if (node->type == Node::Type::Text || node->type == Node::Type::Comment) {
+                const string_view text = replaced(tree, node->text(), from, to);
+                if (text.data() != node->characters) {
+                    node->characters = text.data();
+                    node->size = std::uint32_t(text.size());
+                    node->capacity = 0;
+                }
+            } else if (node->type == Node::Type::Element) {
+                for (std::uint32_t index = 0; index < node->size; ++index) {
+                    ElementAttribute &attribute = node->attributeArray[index];
+                    attribute.name = replaced(tree, attribute.name, from, to);
+                    attribute.value = replaced(tree, attribute.value, from, to);
+                }
+                if (Node *contents = node->isHtml(Tag::Template) ? tree.templateContents(node) : nullptr) {
+                    subtrees.push_back(contents);
+                }
+            }
+        }
     }
-    d->parsed = true;
-    check(myhtml_parse_single(d->tree.get(), MyENCODING_UTF_8, utf8Page.constData(), size_t(utf8Page.size())), "myhtml_parse_single");
 }
 
 QString HtmlRewriter::title() const
 {
-    myhtml_tree_node_t *title = d->firstInHead(MyHTML_TAG_TITLE);
+    const Node *title = d->firstInHead(Tag::Title);
     return title ? textOf(title).simplified() : QString();
 }
 
 QString HtmlRewriter::baseHref() const
 {
-    myhtml_tree_node_t *base = d->firstInHead(MyHTML_TAG_BASE, "href");
-    return base ? valueOf(attributeOf(base, "href")) : QString();
+    const Node *base = d->firstInHead(Tag::Base, "href");
+    return base ? valueOf(base, "href") : QString();
 }
 
 QString HtmlRewriter::bodyAttribute(const char *name) const
 {
-    myhtml_tree_node_t *body = d->body();
-    myhtml_tree_attr_t *attribute = body ? attributeOf(body, name) : nullptr;
-    return attribute ? valueOf(attribute) : QString();
+    return valueOf(d->body(), name);
 }
 
 QList<PageStyle> HtmlRewriter::takeStyles(HtmlRewriting &rewriting)
 {
     QList<PageStyle> styles;
-    auto styleOf = [](myhtml_tree_node_t *style) {
-        myhtml_tree_attr_t *media = attributeOf(style, "media");
-        return PageStyle{textOf(style), media ? valueOf(media) : QString(), QString(), QString()};
-    };
-    myhtml_tree_node_t *head = d->head();
-    myhtml_tree_node_t *node = head ? myhtml_node_child(head) : nullptr;
+    auto styleOf = [](const Node *style) { return PageStyle{textOf(style), valueOf(style, "media"), QString(), QString()}; };
+    Node *head = d->head();
+    Node *node = head ? head->firstChild : nullptr;
     while (node) {
-        const bool inert = isHtml(node, MyHTML_TAG_NOSCRIPT) || isHtml(node, MyHTML_TAG_TEMPLATE);
-        if (isHtml(node, MyHTML_TAG_STYLE)) {
+        const bool inert = node->isHtml(Tag::Noscript) || node->isHtml(Tag::Template);
+        if (node->isHtml(Tag::Style)) {
             styles.append(styleOf(node));
         } else if (isStyleSheetLink(node)) {
-            myhtml_tree_attr_t *href = attributeOf(node, "href");
-            myhtml_tree_attr_t *media = attributeOf(node, "media");
-            const QString written = href ? valueOf(href) : QString();
-            const QString rewritten = href ? rewriting.attribute(AttributeRole::StyleSheet, written) : QString();
+            const QString written = valueOf(node, "href");
+            const QString rewritten = written.isNull() ? QString() : rewriting.attribute(AttributeRole::StyleSheet, written);
             if (!rewritten.isNull()) {
-                setValue(href, rewritten);
+                d->setValue(node, "href", rewritten);
             }
-            const bool applies = !isAlternateStyleSheet(node) && attributeOf(node, "disabled") == nullptr;
-            styles.append(PageStyle{QString(), media ? valueOf(media) : QString(), d->serialized(node, true), applies ? written : QString()});
+            const bool applies = !isAlternateStyleSheet(node) && node->attribute("disabled") == nullptr;
+            styles.append(PageStyle{QString(), valueOf(node, "media"), d->serialized(node, true), applies ? written : QString()});
         }
         node = nextNode(node, head, inert);
     }
-    myhtml_tree_node_t *body = d->body();
-    std::vector<myhtml_tree_node_t *> taken;
-    node = body ? myhtml_node_child(body) : nullptr;
+    Node *body = d->body();
+    std::vector<Node *> taken;
+    node = body->firstChild;
     while (node) {
-        const bool foreign = isElement(node) && myhtml_node_namespace(node) != MyHTML_NAMESPACE_HTML;
-        const bool style = isHtml(node, MyHTML_TAG_STYLE);
+        const bool foreign = node->type == Node::Type::Element && node->ns != Namespace::Html;
+        const bool style = node->isHtml(Tag::Style);
         if (style) {
             styles.append(styleOf(node));
             taken.push_back(node);
         }
-        node = nextNode(node, body, style || foreign || isHtml(node, MyHTML_TAG_TEMPLATE));
+        node = nextNode(node, body, style || foreign || node->isHtml(Tag::Template));
     }
-    for (myhtml_tree_node_t *style : taken) {
-        myhtml_node_delete_recursive(style);
+    for (Node *style : taken) {
+        d->tree().remove(style);
     }
     return styles;
 }
 
 QString HtmlRewriter::bodyMarkup(HtmlRewriting &rewriting)
 {
-    myhtml_tree_node_t *body = d->body();
-    if (body == nullptr) {
-        return QString();
-    }
-    for (myhtml_tree_node_t *node = myhtml_node_child(body); node; node = nextNode(node, body)) {
-        if (!isElement(node)) {
+    Node *body = d->body();
+    for (Node *node = body->firstChild; node; node = nextNode(node, body)) {
+        if (node->type != Node::Type::Element) {
             continue;
         }
         d->rewriteAttributes(node, rewriting);
-        if (isHtml(node, MyHTML_TAG_STYLE)) {
+        if (node->isHtml(Tag::Style)) {
             d->rewriteStyleText(node, rewriting);
         }
     }
     return d->serialized(body, false);
+}
+
+QByteArray HtmlRewriter::headStyleSheets() const
+{
+    QByteArray sheets;
+    Node *head = d->head();
+    engine::Serializer serializer(d->tree(), sheets);
+    for (Node *node = head ? head->firstChild : nullptr; node; node = nextNode(node, head, node->isHtml(Tag::Noscript) || node->isHtml(Tag::Template))) {
+        if (node->isHtml(Tag::Style) || isStyleSheetLink(node)) {
+            serializer.serializeNode(node);
+        }
+    }
+    return sheets;
 }
 
 QStringList splitOnAsciiWhitespace(const QString &value)
@@ -419,7 +395,7 @@ QString escapedText(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     QByteArray out;
-    appendEscapedText(out, utf8.constData(), utf8.size());
+    engine::appendEscapedText(out, utf8.constData(), utf8.size());
     return QString::fromUtf8(out);
 }
 
@@ -427,7 +403,7 @@ QString escapedAttributeValue(const QString &value)
 {
     const QByteArray utf8 = value.toUtf8();
     QByteArray out;
-    appendEscapedAttributeValue(out, utf8.constData(), utf8.size());
+    engine::appendEscapedAttributeValue(out, utf8.constData(), utf8.size());
     return QString::fromUtf8(out);
 }
 

@@ -1,6 +1,7 @@
-// A second look at one loaded page for the headless command's options: its
-// title, its base address and its style sheets, and its body markup with the
-// attributes that hold URLs and ids rewritten by the caller.
+// A second look at one loaded page for the headless command's options and the
+// word processor: its title, its base address and its style sheets, and its
+// body markup with the attributes that hold URLs and ids rewritten by the
+// caller. It walks the tree of the page's one parse and changes it in place.
 #pragma once
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <memory>
 
 namespace folioweld::join {
+
+class HtmlDocument;
 
 // What an attribute value holds, so the caller knows how to rewrite it.
 enum class AttributeRole {
@@ -52,9 +55,13 @@ public:
     HtmlRewriter(const HtmlRewriter &) = delete;
     HtmlRewriter &operator=(const HtmlRewriter &) = delete;
 
-    // Parses a whole page (valid UTF-8), replacing the one parsed before.
-    // Throws app::Failure naming the parser call that failed.
-    void parse(const QByteArray &utf8Page);
+    // Reads page from now on, in place of the one read before; page must stay
+    // alive while the rewriter reads it.
+    void read(HtmlDocument &page);
+
+    // Puts `to` in place of every `from` (UTF-8) in the page's text, comments,
+    // attribute names and values: the caller's markers never come from a page.
+    void replaceEverywhere(QByteArrayView from, QByteArrayView to);
 
     // The text of the first <title>, its white space collapsed as document.title does.
     QString title() const;
@@ -72,6 +79,10 @@ public:
     // AttributeRole and every <style> text still in the body passed through
     // rewriting, and autofocus attributes left out unless rewriting keeps them.
     QString bodyMarkup(HtmlRewriting &rewriting);
+
+    // The <style> and <link rel="stylesheet"> elements of the head, serialized
+    // one after the other in document order.
+    QByteArray headStyleSheets() const;
 
 private:
     struct Private;

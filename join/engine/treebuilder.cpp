@@ -157,21 +157,6 @@ bool canHostShadowRoot(const Document &document, const Node *element)
         || isCustomElementName(document.localName(element));
 }
 
-bool sameAttributes(const Node *a, const Node *b)
-{
-    if (a->size != b->size) {
-        return false;
-    }
-    for (const ElementAttribute &attribute : a->attributes()) {
-        const auto match = std::find_if(b->attributes().begin(), b->attributes().end(),
-            [&](const ElementAttribute &other) { return other.name == attribute.name && other.ns == attribute.ns && other.value == attribute.value; });
-        if (match == b->attributes().end()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The doctype's verdict on the document's mode.
 QuirksMode quirksModeOf(const Token &doctype)
 {
@@ -965,17 +950,17 @@ void TreeBuilder::inBodyStartTag(const Token &token)
         m_framesetOk = false;
         return;
     case A:
-        if (Node *active = formattingAfterLastMarker(A)) {
+        if (Node *active = m_formatting.lastAfterMarker(A)) {
             if (!adoptionAgency(A)) {
                 inBodyOtherEndTag(A);
             }
-            removeFromFormatting(active);
+            m_formatting.remove(active);
             if (isOpen(active)) {
                 removeFromStack(active);
             }
         }
         reconstructFormatting();
-        pushFormatting(insertElement(token));
+        m_formatting.push(insertElement(token));
         return;
     case B:
     case Big:
@@ -990,7 +975,7 @@ void TreeBuilder::inBodyStartTag(const Token &token)
     case Tt:
     case U:
         reconstructFormatting();
-        pushFormatting(insertElement(token));
+        m_formatting.push(insertElement(token));
         return;
     case Nobr:
         reconstructFormatting();
@@ -1000,14 +985,14 @@ void TreeBuilder::inBodyStartTag(const Token &token)
             }
             reconstructFormatting();
         }
-        pushFormatting(insertElement(token));
+        m_formatting.push(insertElement(token));
         return;
     case Applet:
     case Marquee:
     case Object:
         reconstructFormatting();
         insertElement(token);
-        insertMarker();
+        m_formatting.pushMarker();
         m_framesetOk = false;
         return;
     case Table:
@@ -1294,7 +1279,7 @@ void TreeBuilder::inBodyEndTag(const Token &token)
         if (inScope(tag)) {
             generateImpliedEndTags();
             popUntil(tag);
-            clearFormattingToLastMarker();
+            m_formatting.clearToLastMarker();
         }
         return;
     case Br: {
@@ -1369,7 +1354,7 @@ void TreeBuilder::inTable(const Token &token)
         switch (tag) {
         case Caption:
             clearStackBackTo({Table, Template, Html});
-            insertMarker();
+            m_formatting.pushMarker();
             insertElement(token);
             m_mode = Mode::InCaption;
             return;
@@ -1505,7 +1490,7 @@ void TreeBuilder::inCaption(const Token &token)
         }
         generateImpliedEndTags();
         popUntil(Caption);
-        clearFormattingToLastMarker();
+        m_formatting.clearToLastMarker();
         m_mode = Mode::InTable;
         if (closesCaption) {
             process(token);
@@ -1641,7 +1626,7 @@ void TreeBuilder::inRow(const Token &token)
             clearStackBackTo({Tr, Template, Html});
             insertElement(token);
             m_mode = Mode::InCell;
-            insertMarker();
+            m_formatting.pushMarker();
             return;
         }
         if (isOneOf(tag, {Caption, Col, Colgroup, Tbody, Tfoot, Thead, Tr})) {
@@ -1693,7 +1678,7 @@ void TreeBuilder::inCell(const Token &token)
             if (inScope(tag, Scope::Table)) {
                 generateImpliedEndTags();
                 popUntil(tag);
-                clearFormattingToLastMarker();
+                m_formatting.clearToLastMarker();
                 m_mode = Mode::InRow;
             }
             return;
@@ -1722,7 +1707,7 @@ void TreeBuilder::closeCell()
 {
     generateImpliedEndTags();
     popUntilOneOf({Tag::Td, Tag::Th});
-    clearFormattingToLastMarker();
+    m_formatting.clearToLastMarker();
     m_mode = Mode::InRow;
 }
 
@@ -1783,7 +1768,7 @@ void TreeBuilder::inTemplate(const Token &token)
             return stopParsing();
         }
         popUntil(Template);
-        clearFormattingToLastMarker();
+        m_formatting.clearToLastMarker();
         m_templateModes.pop_back();
         resetInsertionMode();
         return process(token);
@@ -2202,11 +2187,22 @@ void TreeBuilder::genericRawText(const Token &token, Tokenizer::State state)
     m_mode = Mode::Text;
 }
 
+// The names already on the element are kept in a set, so that a page of
+// many <html> tags with new attributes each stays linear.
 void TreeBuilder::mergeAttributes(Node *element, const Token &token)
 {
+    MergedNames &merged = element->isHtml(Tag::Html) ? m_htmlNames : m_bodyNames;
+    if (merged.element != element) {
+        merged.element = element;
+        merged.names.clear();
+        for (const ElementAttribute &attribute : element->attributes()) {
+            merged.names.insert(attribute.name);
+        }
+    }
     for (const Attribute &attribute : token.attributes) {
-        if (element->attribute(attribute.name) == nullptr) {
+        if (!merged.names.contains(attribute.name)) {
             m_document.addAttribute(element, {attribute.name, attribute.value, AttributeNamespace::None});
+            merged.names.insert(element->attributes().back().name);
         }
     }
 }
@@ -2460,76 +2456,23 @@ void TreeBuilder::resetInsertionMode()
 // ---------------------------------------------------------------------------
 // The list of active formatting elements
 
-void TreeBuilder::pushFormatting(Node *element)
-{
-    // At most three equal elements after the last marker: the earliest goes.
-    int equal = 0;
-    std::size_t earliest = 0;
-    for (std::size_t index = m_formatting.size(); index-- > 0 && m_formatting[index] != nullptr;) {
-        const Node *entry = m_formatting[index];
-        if (entry->name == element->name && entry->ns == element->ns && sameAttributes(entry, element)) {
-            ++equal;
-            earliest = index;
-        }
-    }
-    if (equal >= 3) {
-        m_formatting.erase(m_formatting.begin() + std::ptrdiff_t(earliest));
-    }
-    m_formatting.push_back(element);
-}
-
-void TreeBuilder::clearFormattingToLastMarker()
-{
-    while (!m_formatting.empty()) {
-        const Node *entry = m_formatting.back();
-        m_formatting.pop_back();
-        if (entry == nullptr) {
-            return;
-        }
-    }
-}
-
-std::ptrdiff_t TreeBuilder::formattingIndexOf(const Node *element) const
-{
-    const auto found = std::find(m_formatting.rbegin(), m_formatting.rend(), element);
-    return found == m_formatting.rend() ? -1 : std::ptrdiff_t(std::next(found).base() - m_formatting.begin());
-}
-
-void TreeBuilder::removeFromFormatting(const Node *element)
-{
-    const std::ptrdiff_t index = formattingIndexOf(element);
-    if (index >= 0) {
-        m_formatting.erase(m_formatting.begin() + index);
-    }
-}
-
-Node *TreeBuilder::formattingAfterLastMarker(Tag tag) const
-{
-    for (auto it = m_formatting.rbegin(); it != m_formatting.rend() && *it != nullptr; ++it) {
-        if ((*it)->isHtml(tag)) {
-            return *it;
-        }
-    }
-    return nullptr;
-}
-
 void TreeBuilder::reconstructFormatting()
 {
-    if (m_formatting.empty() || m_formatting.back() == nullptr || isOpen(m_formatting.back())) {
+    std::size_t index = m_formatting.size();
+    if (index == 0 || m_formatting.at(--index) == nullptr || isOpen(m_formatting.at(index))) {
         return;
     }
-    std::size_t index = m_formatting.size() - 1;
     while (index > 0) {
         --index;
-        if (m_formatting[index] == nullptr || isOpen(m_formatting[index])) {
+        if (m_formatting.at(index) == nullptr || isOpen(m_formatting.at(index))) {
             ++index;
             break;
         }
     }
     for (; index < m_formatting.size(); ++index) {
-        Node *element = m_document.cloneElement(m_formatting[index]);
+        Node *element = m_document.cloneElement(m_formatting.at(index));
         insertCreatedElement(element);
-        m_formatting[index] = element;
+        m_formatting.replace(index, element);
     }
 }
 
@@ -2537,17 +2480,17 @@ void TreeBuilder::reconstructFormatting()
 bool TreeBuilder::adoptionAgency(Tag subject)
 {
     Node *current = currentNode();
-    if (current->isHtml(subject) && formattingIndexOf(current) < 0) {
+    if (current->isHtml(subject) && m_formatting.indexOf(current) < 0) {
         pop();
         return true;
     }
     for (int outer = 0; outer < 8; ++outer) {
-        Node *formatting = formattingAfterLastMarker(subject);
+        Node *formatting = m_formatting.lastAfterMarker(subject);
         if (formatting == nullptr) {
             return false;
         }
         if (!isOpen(formatting)) {
-            removeFromFormatting(formatting);
+            m_formatting.remove(formatting);
             return true;
         }
         if (!inScope(formatting)) {
@@ -2566,11 +2509,11 @@ bool TreeBuilder::adoptionAgency(Tag subject)
                 pop();
             }
             pop();
-            removeFromFormatting(formatting);
+            m_formatting.remove(formatting);
             return true;
         }
         Node *commonAncestor = m_openElements[formattingIndex - 1];
-        std::ptrdiff_t bookmark = formattingIndexOf(formatting);
+        std::ptrdiff_t bookmark = m_formatting.indexOf(formatting);
         Node *lastNode = furthestBlock;
         std::size_t nodeIndex = stackIndexOf(furthestBlock);
         for (int inner = 1;; ++inner) {
@@ -2579,9 +2522,9 @@ bool TreeBuilder::adoptionAgency(Tag subject)
             if (node == formatting) {
                 break;
             }
-            std::ptrdiff_t entry = formattingIndexOf(node);
+            std::ptrdiff_t entry = m_formatting.indexOf(node);
             if (inner > 3 && entry >= 0) {
-                m_formatting.erase(m_formatting.begin() + entry);
+                m_formatting.eraseAt(std::size_t(entry));
                 if (entry < bookmark) {
                     --bookmark;
                 }
@@ -2592,7 +2535,7 @@ bool TreeBuilder::adoptionAgency(Tag subject)
                 continue;
             }
             Node *clone = m_document.cloneElement(node);
-            m_formatting[std::size_t(entry)] = clone;
+            m_formatting.replace(std::size_t(entry), clone);
             replaceInStack(nodeIndex, clone);
             if (lastNode == furthestBlock) {
                 bookmark = entry + 1;
@@ -2606,12 +2549,7 @@ bool TreeBuilder::adoptionAgency(Tag subject)
             m_document.appendChild(adopted, furthestBlock->firstChild);
         }
         m_document.appendChild(furthestBlock, adopted);
-        const std::ptrdiff_t formattingEntry = formattingIndexOf(formatting);
-        m_formatting.erase(m_formatting.begin() + formattingEntry);
-        if (formattingEntry < bookmark) {
-            --bookmark;
-        }
-        m_formatting.insert(m_formatting.begin() + bookmark, adopted);
+        m_formatting.move(std::size_t(m_formatting.indexOf(formatting)), std::size_t(bookmark), adopted);
         removeFromStack(formatting);
         insertInStack(stackIndexOf(furthestBlock) + 1, adopted);
     }
@@ -2626,7 +2564,7 @@ void TreeBuilder::startTemplate(const Token &token)
     if (!startDeclarativeShadowRoot(token)) {
         insertElement(token);
     }
-    insertMarker();
+    m_formatting.pushMarker();
     m_framesetOk = false;
     m_mode = Mode::InTemplate;
     m_templateModes.push_back(Mode::InTemplate);
@@ -2659,7 +2597,7 @@ void TreeBuilder::endTemplate()
     }
     generateAllImpliedEndTagsThoroughly();
     popUntil(Tag::Template);
-    clearFormattingToLastMarker();
+    m_formatting.clearToLastMarker();
     m_templateModes.pop_back();
     resetInsertionMode();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dom.h"
+#include "formattinglist.h"
 #include "token.h"
 #include "tokenizer.h"
 
@@ -11,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace folioweld::engine {
@@ -189,13 +191,7 @@ private:
     void clearStackBackTo(std::initializer_list<Tag> tags);
     void resetInsertionMode();
 
-    // The list of active formatting elements; a null entry is a marker.
-    void pushFormatting(Node *element);
-    void insertMarker() { m_formatting.push_back(nullptr); }
-    void clearFormattingToLastMarker();
-    std::ptrdiff_t formattingIndexOf(const Node *element) const;
-    void removeFromFormatting(const Node *element);
-    Node *formattingAfterLastMarker(Tag tag) const;
+    // The list of active formatting elements.
     void reconstructFormatting();
     bool adoptionAgency(Tag subject);
 
@@ -210,7 +206,7 @@ private:
     std::vector<std::uint32_t> m_openCounts; // open HTML elements per name id
     const Token *m_currentToken = nullptr; // the tokenizer's token being processed ...
     Tag m_currentTag = Tag::KnownCount; // ... and its name id
-    std::vector<Node *> m_formatting;
+    FormattingList m_formatting;
     Node *m_head = nullptr;
     Node *m_form = nullptr;
     Node *m_context = nullptr; // the fragment's context element
@@ -221,6 +217,14 @@ private:
     bool m_sawSelectedContent = false; // only then do closed options refresh a <selectedcontent>
     std::string m_pendingTableText;
     std::vector<ElementAttribute> m_attributes; // reused while creating elements
+    // The attribute names of the <html> and the <body> element, which take
+    // the attributes of later <html> and <body> tags.
+    struct MergedNames {
+        const Node *element = nullptr;
+        std::unordered_set<std::string_view> names;
+    };
+    MergedNames m_htmlNames;
+    MergedNames m_bodyNames;
 };
 
 } // namespace folioweld::engine

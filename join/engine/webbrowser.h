@@ -21,9 +21,9 @@
 //   The instance then holds an empty document (that of "about:blank") at ready
 //   state 4, so nothing of an earlier file can be read or appended again.
 // - A problem found while loading (binary content in a file of unknown type, a
-//   read error, elements nested more than HtmlDocument::s_maximumDepth levels
-//   deep) also ends at ready state 4 with an empty document, and Document()
-//   then throws app::Failure naming the file and the reason.
+//   read error, memory running out while the page is parsed) also ends at
+//   ready state 4 with an empty document, and Document() then throws
+//   app::Failure naming the file and the reason.
 #pragma once
 
 #include "htmldocument.h"

@@ -210,14 +210,15 @@ TEST_F(JoinedPageInBrowser, LinkedSheetAndBodyColoursStayWithTheirPage)
     skipWithoutChromium();
     // Red's text colour comes from its body, its background from its own rule,
     // which beats bgcolor; blue's heading colour from a linked sheet elsewhere,
-    // through an @import, which must not reach red's heading.
+    // through an @import, which must not reach red's heading. The sheet lies
+    // inside the folder of the listed files, the only one sheets are read from.
     write(QStringLiteral("in/red/page.html"),
         "<html><head><style>body { background-color: rgb(1, 2, 3) }</style></head>"
         "<body bgcolor=\"#ff0000\" text=\"#008000\"><h1 id=\"top\">Red</h1></body></html>");
-    write(QStringLiteral("theme/blue.css"), "@import \"parts/heading.css\";\n");
-    write(QStringLiteral("theme/parts/heading.css"), "h1 { color: rgb(0, 0, 200) }");
+    write(QStringLiteral("in/theme/blue.css"), "@import \"parts/heading.css\";\n");
+    write(QStringLiteral("in/theme/parts/heading.css"), "h1 { color: rgb(0, 0, 200) }");
     write(QStringLiteral("in/blue/page.html"),
-        "<html><head><link rel=\"stylesheet\" href=\"../../theme/blue.css\"></head>"
+        "<html><head><link rel=\"stylesheet\" href=\"../theme/blue.css\"></head>"
         "<body bgcolor=\"0000ff\"><h1 id=\"top\">Blue</h1></body></html>");
     ASSERT_EQ(joinWith({QStringLiteral("--keep-styles")}).status, 0);
     const QJsonObject facts = renderedFacts();

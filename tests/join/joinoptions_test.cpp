@@ -1,5 +1,7 @@
 #include "../app/shell/fakecontext.h"
 #include "filelist/filelist.h"
+#include "join/engine/dom.h"
+#include "join/engine/htmldocument.h"
 #include "join/engine/linkedstylesheet.h"
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
@@ -451,5 +453,55 @@ TEST(JoinOptionsMarker, DoubleHyphensInANameCannotEndTheComment)
         const QString comment = join::JoinOptions::markerComment(c.path, 2, 3);
         EXPECT_EQ(comment, c.comment);
         EXPECT_EQ(comment.indexOf(u"--"_qs, 4), comment.size() - 3); // only the closing "-->"
+    }
+}
+
+namespace {
+
+// The elements of each name in a page, <template> contents left aside.
+int elementsNamed(const QString &page, std::string_view name)
+{
+    auto document = join::HtmlDocument::parse(page.toUtf8());
+    const engine::Document &tree = document->tree();
+    int count = 0;
+    std::vector<const engine::Node *> pending{tree.root()};
+    while (!pending.empty()) {
+        const engine::Node *node = pending.back();
+        pending.pop_back();
+        if (node->type == engine::Node::Type::Element && tree.localName(node) == name) {
+            ++count;
+        }
+        for (const engine::Node *child = node->firstChild; child; child = child->nextSibling) {
+            pending.push_back(child);
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// Text of the raw-text and escapable raw-text elements that looks like markup
+// (an end tag of another name, the element's own end tag as references) stays
+// text through the plain join and every option: no live <img> comes out.
+TEST_F(JoinOptionsTest, RawTextStaysTextThroughEveryOption)
+{
+    const char *names[] = {"style", "xmp", "iframe", "noembed", "noframes", "noscript", "plaintext", "textarea", "title", "script"};
+    const std::optional<Chosen> choices[] = {std::nullopt, Chosen{true, false, false, false, false, false}, Chosen{false, true, false, false, false, false},
+        Chosen{false, false, true, false, false, false}, Chosen{false, false, false, true, false, false}, Chosen{false, false, false, false, true, false},
+        Chosen{false, false, false, false, false, true}, Chosen{true, true, true, true, true, true}};
+    for (const char *name : names) {
+        const QByteArray tag(name);
+        const QByteArray text = "p{}</b>&lt;/" + tag + "&gt;&lt;img src=x onerror=alert(2)&gt;";
+        write("raw/body.html", "<html><head><title>t</title></head><body><" + tag + ">" + text + "</" + tag + "><p id=after>after</p></body></html>");
+        write("raw/head.html", "<html><head><" + tag + ">" + text + "</" + tag + "></head><body><p>b</p></body></html>");
+        for (const std::optional<Chosen> &chosen : choices) {
+            SCOPED_TRACE(std::string(name) + (chosen ? " with options" : " plain") + (chosen && chosen->rebaseLinks ? " rebase" : "")
+                + (chosen && chosen->keepStyles ? " keep-styles" : "") + (chosen && chosen->uniqueIds ? " unique-ids" : "")
+                + (chosen && chosen->toc ? " toc" : "") + (chosen && chosen->pageBreaks ? " page-breaks" : "") + (chosen && chosen->markers ? " markers" : ""));
+            const QString result = join({QStringLiteral("raw/body.html"), QStringLiteral("raw/head.html")}, chosen);
+            EXPECT_EQ(elementsNamed(result, "img"), 0) << result.toStdString();
+            EXPECT_GE(elementsNamed(result, name), 1) << result.toStdString();
+            EXPECT_TRUE(result.contains(u"onerror=alert(2)"_qs)) << result.toStdString();
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "../app/shell/fakecontext.h"
+#include "../failingallocation.h"
 #include "../testfiles.h"
 #include "filelist/filelist.h"
 #include "join/engine/htmlloader.h"
@@ -593,4 +594,20 @@ TEST(IsWordDocument, FindsTheMarkerInAnyLetterCaseButNotInUtf16)
         EXPECT_EQ(join::IsWordDocument(file.fileName()), c.marked);
     }
     EXPECT_FALSE(join::IsWordDocument(dir.filePath(QStringLiteral("missing.htm"))));
+}
+
+TEST_F(JoinRunTest, PageWhoseParseRunsOutOfMemoryIsNamedAtItsLoadingStepAndTheRunGoesOn)
+{
+    addInput(QStringLiteral("a.html"), "<p>a</p>");
+    const QString large = addInput(QStringLiteral("large.html"), "<p>" + QByteArray(8 * 1024 * 1024, 'x'));
+    addInput(QStringLiteral("c.html"), "<p>c</p>");
+
+    fixtures::FailingAllocations failing(4 * 1024 * 1024);
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_EQ(result(), s_blankPageStart.toLatin1() + "<p>a</p><p>c</p>" + s_blankPageEnd.toLatin1());
+    const QStringList boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(large) && boxes[0].contains(QStringLiteral("not enough memory"))
+        && boxes[0].contains(QStringLiteral("PushButton2_Click at line 214")))
+        << boxes[0].toStdString();
 }

@@ -97,32 +97,36 @@ TEST(HtmlDocument, FramesetPageHasTheFramesetAsItsBody)
     }
 }
 
-TEST(HtmlDocument, NestingIsBoundedWithAClearMessage)
+// No page is refused for its depth: beyond 512 open elements a new element
+// goes into the parent of the current node, as Chromium does, so every
+// element and the text are kept and the tree stays about 512 deep.
+TEST(HtmlDocument, DeepNestingIsKeptAsChromiumKeepsIt)
 {
-    const int limit = HtmlDocument::s_maximumDepth;
-    EXPECT_NO_THROW(HtmlDocument::parse(nested("<div>", limit - 10)));
-    for (const char *open : {"<div>", "<span>", "<ul><li>", "<b><i>", "<table><tr><td>", "<svg><g>"}) {
+    constexpr int depth = 100000;
+    for (const char *open : {"<div>", "<span>", "<b><i>", "<svg><g>"}) {
         SCOPED_TRACE(open);
-        try {
-            HtmlDocument::parse(nested(open, 100000));
-            ADD_FAILURE() << "accepted";
-        } catch (const app::Failure &failure) {
-            EXPECT_TRUE(failure.description().contains(QString::number(limit))) << failure.description().toStdString();
-        }
+        auto page = HtmlDocument::parse(nested(open, depth, "core"));
+        const QByteArray body = page->bodyMarkup();
+        const QByteArray first = QByteArray(open).left(QByteArray(open).indexOf('>') + 1);
+        EXPECT_EQ(body.count(first), depth);
+        EXPECT_TRUE(body.contains("core"));
+        EXPECT_LT(body.indexOf("</"), 600 * QByteArray(open).size());
     }
 }
 
-TEST(HtmlDocument, TooDeepMarkupIsNotAppendedAndLaterPiecesAre)
+TEST(HtmlDocument, DeepMarkupIsAppendedWhole)
 {
     auto result = HtmlDocument::blank();
-    EXPECT_THROW(result->body().insertAdjacentHTML(u"beforeEnd"_qs, QString::fromLatin1(nested("<div>", 5000))), app::Failure);
+    result->body().insertAdjacentHTML(u"beforeEnd"_qs, QString::fromLatin1(nested("<div>", 5000)));
     result->body().insertAdjacentHTML(u"beforeEnd"_qs, u"<p>after</p>"_qs);
-    EXPECT_EQ(result->body().InnerHTML(), u"<p>after</p>"_qs);
+    const QString body = result->body().InnerHTML();
+    EXPECT_EQ(body.count(u"<div>"_qs), 5000);
+    EXPECT_TRUE(body.endsWith(u"</div><p>after</p>"_qs));
 }
 
 TEST(HtmlDocument, DeepButAllowedNestingSerializesCompletely)
 {
-    const int depth = HtmlDocument::s_maximumDepth - 4;
+    const int depth = 512 - 4;
     auto page = HtmlDocument::parse(nested("<span>", depth, "core"));
     const QString body = page->body().InnerHTML();
     EXPECT_EQ(body, u"<span>"_qs.repeated(depth) + u"core"_qs + u"</span>"_qs.repeated(depth));

@@ -33,15 +33,7 @@ constexpr int s_pythonSample = 40;
 // each holding only the construct concerned, with the reason.
 const QHash<QString, const char *> &knownDisagreements()
 {
-    static const QHash<QString, const char *> known = {
-        {QStringLiteral("known-nul.html"),
-            "a NUL in the text of HTML elements becomes U+FFFD before parsing, because modest's NUL removal "
-            "corrupts the text around it; parse5, like browsers, drops it"},
-        {QStringLiteral("known-reference-prefix.html"),
-            "a reference without semicolon such as &not followed by the start of a "
-            "longer name (&notin) at the very end of a text or attribute value: modest "
-            "drops the letters after it"},
-    };
+    static const QHash<QString, const char *> known; // none at present
     return known;
 }
 

@@ -1,5 +1,6 @@
 // The serializer over the engine's document tree: escaping, raw text, void
-// elements, template contents, foreign names, and any nesting depth.
+// elements, template contents, foreign names, markup appended to the body,
+// and any nesting depth.
 #include "join/engine/serializer.h"
 #include "join/engine/treebuilder.h"
 
@@ -19,6 +20,16 @@ QByteArray bodyMarkup(std::string_view html)
     return out;
 }
 
+const Node *childElement(const Node *parent, Tag tag)
+{
+    for (const Node *child = parent->firstChild; child; child = child->nextSibling) {
+        if (child->isHtml(tag)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 struct Case {
     const char *name;
     const char *html;
@@ -34,18 +45,28 @@ const Case s_cases[] = {
     {"raw text elements keep their text as it is",
         "<style>a<b&amp;</style><script>1<2</script><xmp>&</xmp><iframe><i></iframe><noembed><b></noembed><noframes><u></noframes>",
         "<style>a<b&amp;</style><script>1<2</script><xmp>&</xmp><iframe><i></iframe><noembed><b></noembed><noframes><u></noframes>"},
+    {"references in raw text stay as written, an end tag of another element too", "<style>&lt;/style&gt;&lt;img src=x onerror=alert(1)&gt;</b></style>",
+        "<style>&lt;/style&gt;&lt;img src=x onerror=alert(1)&gt;</b></style>"},
+    {"style in SVG is no raw text and is escaped", "<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>",
+        "<svg><style>&lt;img src=x onerror=alert(1)&gt;</style></svg>"},
+    {"textarea and title escape their text", "<textarea>&lt;/textarea&gt;</textarea><title>a&amp;b</title>",
+        "<textarea>&lt;/textarea&gt;</textarea><title>a&amp;b</title>"},
     {"noscript is raw text with scripting, but not inside a template's contents",
         "<noscript><b>&amp;</b></noscript><template><noscript><b>x</b></noscript></template>",
         "<noscript><b>&amp;</b></noscript><template><noscript>&lt;b&gt;x&lt;/b&gt;</noscript></template>"},
     {"plaintext takes the rest of the page as it is", "<plaintext></plaintext>&", "<plaintext></plaintext>&</plaintext>"},
     {"void elements have no end tag", "<br><img src=x><input><hr><wbr><p>a</p>", "<br><img src=\"x\"><input><hr><wbr><p>a</p>"},
+    {"a checkbox keeps its one attribute", "<input type=\"checkbox\" checked />", "<input type=\"checkbox\" checked=\"\">"},
     {"a template writes its contents", "<template><td>cell</td></template>", "<template><td>cell</td></template>"},
     {"foreign names keep their case and namespaces their prefix",
         "<svg viewbox='0 0 1 1' xlink:href=u xml:lang=en xmlns:xlink=x><clippath/><foreignobject><p>a</p></foreignobject></svg><math definitionurl=d></math>",
         "<svg viewBox=\"0 0 1 1\" xlink:href=\"u\" xml:lang=\"en\" xmlns:xlink=\"x\"><clipPath></clipPath><foreignObject><p>a</p></foreignObject></svg>"
         "<math definitionURL=\"d\"></math>"},
+    {"the xmlns attribute has no prefix", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"},
     {"comments are written as they are", "<!--a<b>&-->", "<!--a<b>&-->"},
 };
+
+} // namespace
 
 TEST(Serializer, WritesMarkupAsChromium)
 {
@@ -55,13 +76,42 @@ TEST(Serializer, WritesMarkupAsChromium)
     }
 }
 
-TEST(Serializer, OuterMarkupIncludesTheElement)
+// Only U+00A0 becomes &nbsp;: U+00E0 and U+95E0 end in the byte A0 too.
+TEST(Serializer, EscapesNoOtherByteOfAMultiByteCharacter)
+{
+    const QByteArray input("&<>\"'\xC2\xA0\xC2\xA9\xC3\xA0\xE9\x97\xA0");
+    QByteArray text;
+    appendEscapedText(text, input.constData(), input.size());
+    EXPECT_EQ(text, QByteArray("&amp;&lt;&gt;\"'&nbsp;\xC2\xA9\xC3\xA0\xE9\x97\xA0"));
+    QByteArray attribute;
+    appendEscapedAttributeValue(attribute, input.constData(), input.size());
+    EXPECT_EQ(attribute, QByteArray("&amp;&lt;&gt;&quot;'&nbsp;\xC2\xA9\xC3\xA0\xE9\x97\xA0"));
+}
+
+TEST(Serializer, OuterMarkupIncludesTheElementAndTheDoctype)
 {
     Document document;
-    const Node *fragment = TreeBuilder::parseFragment("<p id=a>x<br></p>", document, FragmentContext());
+    TreeBuilder::parseDocument("<!DOCTYPE html><!--a--><title>t</title><p id=a>x<br>", document);
     QByteArray out;
-    Serializer(document, out).serializeNode(fragment->firstChild);
-    EXPECT_EQ(out, QByteArray("<p id=\"a\">x<br></p>"));
+    Serializer(document, out).serializeNode(document.root());
+    EXPECT_EQ(out, QByteArray("<!DOCTYPE html><!--a--><html><head><title>t</title></head><body><p id=\"a\">x<br></p></body></html>"));
+}
+
+// The join keeps the pages it appends beside the result's tree and writes them
+// as the body's last children.
+TEST(Serializer, WritesAppendedMarkupAsTheLastChildrenOfItsElement)
+{
+    Document page;
+    TreeBuilder::parseDocument("<p>1</p>", page);
+    const Node *html = childElement(page.root(), Tag::Html);
+    const Node *body = childElement(html, Tag::Body);
+    const std::vector<QByteArray> appended{"<i>2</i>", "3"};
+    QByteArray out;
+    Serializer serializer(page, out);
+    serializer.setAppended(body, &appended);
+    serializer.serializeNode(html);
+    EXPECT_EQ(out, QByteArray("<html><head></head><body><p>1</p><i>2</i>3</body></html>"));
+    EXPECT_EQ(serializer.appendedOffset(), out.indexOf("<i>"));
 }
 
 // A tree built by hand can be deeper than the parser makes; the walk keeps its own stack.
@@ -82,5 +132,3 @@ TEST(Serializer, WritesAnyDepthWithoutRecursion)
     EXPECT_TRUE(out.startsWith("<b><b>"));
     EXPECT_TRUE(out.endsWith("</b></b>"));
 }
-
-} // namespace

@@ -2,6 +2,7 @@
 
 #include "join/engine/htmlloader.h"
 
+#include "../../failingallocation.h"
 #include "app/core/failure.h"
 
 #include <QFile>
@@ -173,7 +174,6 @@ TEST_F(WebBrowserTest, FailuresFoundWhileLoadingMakeTheDocumentFail)
         QString reason;
     } cases[] = {
         {"binary content of an unknown type", write("data.bin", QByteArray("PK\3\4\0\0binary", 12)), u"binary data"_qs},
-        {"nesting too deep", write("deep.htm", QByteArray("<div>").repeated(20000)), u"512 levels"_qs},
         // A regular file whose first byte cannot be read: address 0 of this process.
         {"read error", u"/proc/self/mem"_qs, u"reading it failed"_qs},
     };
@@ -194,4 +194,25 @@ TEST_F(WebBrowserTest, FailuresFoundWhileLoadingMakeTheDocumentFail)
     }
     // The next navigation starts afresh.
     EXPECT_EQ(bodyAfterLoading(earlier), u"<p>EARLIER</p>"_qs);
+}
+
+// The parser has no refusal of its own: a page nested 20,000 levels deep loads
+// whole; and a page whose parse runs out of memory fails alone.
+TEST_F(WebBrowserTest, DeepPageLoadsAndMemoryRunningOutFailsThatPageOnly)
+{
+    const QString deep = write("deep.htm", QByteArray("<div>").repeated(20000));
+    EXPECT_EQ(bodyAfterLoading(deep).count(u"<div>"_qs), 20000);
+
+    const QString large = write("large.htm", "<p>" + QByteArray(8 * 1024 * 1024, 'x'));
+    {
+        fixtures::FailingAllocations failing(4 * 1024 * 1024);
+        ASSERT_TRUE(load(browser, large));
+    }
+    try {
+        browser.Document();
+        ADD_FAILURE() << "no failure";
+    } catch (const app::Failure &failure) {
+        EXPECT_EQ(failure.description(), u"The file %1 cannot be loaded: there is not enough memory."_qs.arg(large));
+    }
+    EXPECT_EQ(bodyAfterLoading(large).size(), 8 * 1024 * 1024 + 7);
 }

@@ -1,5 +1,6 @@
 // The reference side of the engine's conformance test: parse5, a parser that
-// follows the HTML standard closely, with scripting off like Folioweld's engine.
+// follows the HTML standard closely, with scripting on like Folioweld's engine
+// (<noscript> content is raw text).
 //
 //   node compare.mjs page1.html page2.html ...
 //
@@ -10,7 +11,7 @@
 import { readFileSync } from 'node:fs';
 import { parse, parseFragment, serialize, serializeOuter } from 'parse5';
 
-const options = { scriptingEnabled: false };
+const options = { scriptingEnabled: true };
 
 function child(node, name) {
     return node.childNodes.find((n) => n.nodeName === name);
