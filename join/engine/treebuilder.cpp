@@ -70,6 +70,7 @@ enum HtmlTagFlag : std::uint8_t {
     TableScopeBoundary = 4, // ... which add a few of their own
     ImpliedEndTag = 8,
     ThoroughImpliedEndTag = 16,
+    ModeSetting = 32, // decides the insertion mode when it is reset
 };
 
 struct HtmlTagFlags {
@@ -95,6 +96,7 @@ struct HtmlTagFlags {
         set({Html, Table, Template}, TableScopeBoundary);
         set({Dd, Dt, Li, Optgroup, Option, P, Rb, Rp, Rt, Rtc}, ImpliedEndTag | ThoroughImpliedEndTag);
         set({Caption, Colgroup, Tbody, Td, Tfoot, Th, Thead, Tr}, ThoroughImpliedEndTag);
+        set({Body, Caption, Colgroup, Frameset, Head, Html, Table, Tbody, Td, Template, Tfoot, Th, Thead, Tr}, ModeSetting);
     }
 };
 constexpr HtmlTagFlags s_htmlTagFlags;
@@ -135,6 +137,26 @@ bool isScopeBoundary(const Node *node, bool listItem, bool button, bool table)
         return isForeignBoundary(node);
     }
     return hasHtmlFlag(node, DefaultScopeBoundary) || (listItem && isHtmlOneOf(node, {Tag::Ol, Tag::Ul})) || (button && node->name == Tag::Button);
+}
+
+// The kinds of element the stack of open elements finds without a walk.
+std::uint8_t stackKindsOf(const Node *node)
+{
+    const std::pair<OpenElements::Kind, bool> rows[] = {
+        {OpenElements::DefaultScope, isScopeBoundary(node, false, false, false)},
+        {OpenElements::ListItemScope, isScopeBoundary(node, true, false, false)},
+        {OpenElements::ButtonScope, isScopeBoundary(node, false, true, false)},
+        {OpenElements::TableScope, isScopeBoundary(node, false, false, true)},
+        {OpenElements::Special, isSpecial(node)},
+        {OpenElements::ModeSetting, hasHtmlFlag(node, ModeSetting)},
+    };
+    std::uint8_t kinds = 0;
+    for (const auto &[kind, has] : rows) {
+        if (has) {
+            kinds |= kind;
+        }
+    }
+    return kinds;
 }
 
 // A custom element's name: a lower-case letter first, a hyphen, no upper case, none of the reserved names.
@@ -264,7 +286,6 @@ TreeBuilder::TreeBuilder(std::string_view html, Document &document, Options opti
     : m_tokenizer(html)
     , m_document(document)
     , m_options(options)
-    , m_openCounts(static_cast<std::size_t>(Tag::KnownCount), 0)
 {
 }
 
@@ -1131,8 +1152,8 @@ void TreeBuilder::inBodyListItem(const Token &token, Tag tag)
     using enum Tag;
     m_framesetOk = false;
     const bool itemOpen = tag == Li ? hasOpen(Li) : hasOpen(Dd) || hasOpen(Dt);
-    for (auto it = m_openElements.rbegin(); itemOpen && it != m_openElements.rend(); ++it) {
-        Node *node = *it;
+    for (std::size_t index = m_openElements.size(); itemOpen && index-- > 0;) {
+        Node *node = m_openElements[index];
         if (tag == Li ? node->isHtml(Li) : isHtmlOneOf(node, {Dd, Dt})) {
             generateImpliedEndTags(node->name);
             popUntil(node->name);
@@ -1293,23 +1314,17 @@ void TreeBuilder::inBodyEndTag(const Token &token)
     }
 }
 
+// Walking down from the top, the search for the element ends at the first
+// special element, unless an element of the name stands higher.
 void TreeBuilder::inBodyOtherEndTag(Tag tag)
 {
-    if (!hasOpen(tag)) {
-        return; // the search below would find nothing to close
+    const std::ptrdiff_t index = m_openElements.topmost(tag);
+    if (index == OpenElements::s_none || index < m_openElements.topmostOfKind(OpenElements::Special)) {
+        return;
     }
-    for (std::size_t index = m_openElements.size(); index-- > 0;) {
-        Node *node = m_openElements[index];
-        if (node->isHtml(tag)) {
-            generateImpliedEndTags(tag);
-            while (m_openElements.size() > index) {
-                pop();
-            }
-            return;
-        }
-        if (isSpecial(node)) {
-            return;
-        }
+    generateImpliedEndTags(tag);
+    while (m_openElements.size() > std::size_t(index)) {
+        pop();
     }
 }
 
@@ -2083,17 +2098,8 @@ TreeBuilder::InsertionPlace TreeBuilder::appropriatePlace(Node *overrideTarget) 
     if (!m_fosterParenting || !isHtmlOneOf(target, {Table, Tbody, Tfoot, Thead, Tr})) {
         return {target, nullptr, false};
     }
-    std::ptrdiff_t lastTemplate = -1;
-    std::ptrdiff_t lastTable = -1;
-    for (std::ptrdiff_t index = std::ptrdiff_t(m_openElements.size()) - 1; index >= 0 && (lastTemplate < 0 || lastTable < 0); --index) {
-        const Node *node = m_openElements[std::size_t(index)];
-        if (lastTemplate < 0 && node->isHtml(Template)) {
-            lastTemplate = index;
-        }
-        if (lastTable < 0 && node->isHtml(Table)) {
-            lastTable = index;
-        }
-    }
+    const std::ptrdiff_t lastTemplate = m_openElements.topmost(Template);
+    const std::ptrdiff_t lastTable = m_openElements.topmost(Table);
     if (lastTemplate >= 0 && (lastTable < 0 || lastTemplate > lastTable)) {
         return {m_openElements[std::size_t(lastTemplate)], nullptr, true};
     }
@@ -2218,40 +2224,24 @@ Node *TreeBuilder::adjustedCurrentNode() const
     return currentNode();
 }
 
-void TreeBuilder::count(const Node *element, int delta)
-{
-    if (element->ns != Namespace::Html) {
-        return;
-    }
-    const auto index = static_cast<std::size_t>(element->name);
-    if (index >= m_openCounts.size()) {
-        m_openCounts.resize(index + 1, 0);
-    }
-    m_openCounts[index] += delta;
-}
-
 void TreeBuilder::push(Node *element)
 {
     if (element->isHtml(Tag::Selectedcontent)) {
         m_sawSelectedContent = true;
         fillSelectedContent(m_document, element);
     }
-    m_openElements.push_back(element);
+    m_openElements.push(element, stackKindsOf(element));
     element->parserFlags |= s_open;
-    count(element, +1);
 }
 
 void TreeBuilder::pop()
 {
-    Node *element = m_openElements.back();
-    m_openElements.pop_back();
-    closed(element);
+    closed(m_openElements.pop());
 }
 
 void TreeBuilder::closed(Node *element)
 {
     element->parserFlags &= ~s_open;
-    count(element, -1);
     if (m_sawSelectedContent && element->isHtml(Tag::Option)) {
         refreshSelectedContent(m_document, element);
     }
@@ -2281,33 +2271,30 @@ void TreeBuilder::popUntilOneOf(std::initializer_list<Tag> tags)
 
 void TreeBuilder::removeFromStack(Node *element)
 {
-    const auto found = std::find(m_openElements.rbegin(), m_openElements.rend(), element);
-    if (found == m_openElements.rend()) {
+    const std::ptrdiff_t index = m_openElements.indexOf(element);
+    if (index == OpenElements::s_none) {
         return;
     }
-    m_openElements.erase(std::next(found).base());
+    m_openElements.erase(std::size_t(index));
     closed(element);
 }
 
 void TreeBuilder::replaceInStack(std::size_t index, Node *element)
 {
     m_openElements[index]->parserFlags &= ~s_open;
-    count(m_openElements[index], -1);
-    m_openElements[index] = element;
+    m_openElements.replace(index, element, stackKindsOf(element));
     element->parserFlags |= s_open;
-    count(element, +1);
 }
 
 void TreeBuilder::insertInStack(std::size_t index, Node *element)
 {
-    m_openElements.insert(m_openElements.begin() + std::ptrdiff_t(index), element);
+    m_openElements.insert(index, element, stackKindsOf(element));
     element->parserFlags |= s_open;
-    count(element, +1);
 }
 
 std::size_t TreeBuilder::stackIndexOf(const Node *element) const
 {
-    return std::size_t(std::find(m_openElements.rbegin(), m_openElements.rend(), element).base() - m_openElements.begin()) - 1;
+    return std::size_t(m_openElements.indexOf(element));
 }
 
 bool TreeBuilder::isOpen(const Node *element) const
@@ -2317,39 +2304,37 @@ bool TreeBuilder::isOpen(const Node *element) const
 
 bool TreeBuilder::hasOpen(Tag tag) const
 {
-    const auto index = static_cast<std::size_t>(tag);
-    return index < m_openCounts.size() && m_openCounts[index] > 0;
+    return m_openElements.topmost(tag) != OpenElements::s_none;
+}
+
+OpenElements::Kind TreeBuilder::scopeKind(Scope scope)
+{
+    switch (scope) {
+    case Scope::ListItem:
+        return OpenElements::ListItemScope;
+    case Scope::Button:
+        return OpenElements::ButtonScope;
+    case Scope::Table:
+        return OpenElements::TableScope;
+    case Scope::Default:
+        break;
+    }
+    return OpenElements::DefaultScope;
 }
 
 bool TreeBuilder::inScope(Tag tag, Scope scope) const
 {
-    return hasOpen(tag) && anyInScope({tag}, scope);
+    return m_openElements.inScope(tag, scopeKind(scope));
 }
 
 bool TreeBuilder::anyInScope(std::initializer_list<Tag> tags, Scope scope) const
 {
-    for (auto it = m_openElements.rbegin(); it != m_openElements.rend(); ++it) {
-        if (isHtmlOneOf(*it, tags)) {
-            return true;
-        }
-        if (isScopeBoundary(*it, scope == Scope::ListItem, scope == Scope::Button, scope == Scope::Table)) {
-            return false;
-        }
-    }
-    return false;
+    return std::any_of(tags.begin(), tags.end(), [&](Tag tag) { return inScope(tag, scope); });
 }
 
 bool TreeBuilder::inScope(const Node *element) const
 {
-    for (auto it = m_openElements.rbegin(); it != m_openElements.rend(); ++it) {
-        if (*it == element) {
-            return true;
-        }
-        if (isScopeBoundary(*it, false, false, false)) {
-            return false;
-        }
-    }
-    return false;
+    return m_openElements.inScope(element, OpenElements::DefaultScope);
 }
 
 void TreeBuilder::generateImpliedEndTags(Tag except)
@@ -2387,10 +2372,12 @@ void TreeBuilder::clearStackBackTo(std::initializer_list<Tag> tags)
     }
 }
 
+// The walk starts at the topmost element that can decide: those above it
+// would all be passed over.
 void TreeBuilder::resetInsertionMode()
 {
     using enum Tag;
-    for (std::size_t index = m_openElements.size(); index-- > 0;) {
+    for (auto index = std::size_t(m_openElements.topmostOfKind(OpenElements::ModeSetting) + 1); index-- > 0;) {
         const bool last = index == 0;
         const Node *node = last && m_context != nullptr ? m_context : m_openElements[index];
         if (node->ns != Namespace::Html) {

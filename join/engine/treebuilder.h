@@ -5,6 +5,7 @@
 
 #include "dom.h"
 #include "formattinglist.h"
+#include "openelements.h"
 #include "token.h"
 #include "tokenizer.h"
 
@@ -168,7 +169,7 @@ private:
     // The stack of open elements.
     Node *currentNode() const { return m_openElements.empty() ? nullptr : m_openElements.back(); }
     Node *adjustedCurrentNode() const;
-    void count(const Node *element, int delta);
+    static OpenElements::Kind scopeKind(Scope scope);
     void push(Node *element);
     void pop();
     void closed(Node *element);
@@ -202,8 +203,7 @@ private:
     Mode m_mode = Mode::Initial;
     Mode m_originalMode = Mode::Initial;
     std::vector<Mode> m_templateModes;
-    std::vector<Node *> m_openElements;
-    std::vector<std::uint32_t> m_openCounts; // open HTML elements per name id
+    OpenElements m_openElements;
     const Token *m_currentToken = nullptr; // the tokenizer's token being processed ...
     Tag m_currentTag = Tag::KnownCount; // ... and its name id
     FormattingList m_formatting;
