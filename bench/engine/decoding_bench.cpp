@@ -9,6 +9,7 @@
 //                 its speed), and against iconv's CP932 decoder
 //
 // Usage: decoding_bench [folder with *.html pages]
+#include "bench/benchlib.h"
 #include "join/engine/decoder.h"
 #include "join/engine/htmldecoding.h"
 
@@ -47,14 +48,7 @@ std::vector<QByteArray> pagesOf(const QString &folder)
 // The best of s_runs timings of work, in seconds.
 double bestSeconds(const std::function<void()> &work)
 {
-    double best = 1e9;
-    for (int run = 0; run < s_runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
+    return bench::bestSeconds(s_runs, work);
 }
 
 // The bytes converted by glibc's iconv; what it cannot convert is skipped.

@@ -1,29 +1,29 @@
-// Times Folioweld's HTML engine over a corpus of real pages (by default the 530
-// pages of Debian's python3.11-doc: `apt-get install python3.11-doc`), and
-// prints each figure next to its references, measured in the same run:
+// Times Folioweld's HTML engine and prints each figure next to its reference,
+// measured in the same run. Every measure runs in a child process of its own
+// (for its own peak memory, and so that a case that does not end is stopped,
+// saying so); each timing is the best of three runs, or one run over 5 s.
 //
+// Real pages, by default the 530 pages of Debian's python3.11-doc
+// (`apt-get install python3.11-doc`), already in memory as UTF-8:
 //   cat       `cat` of every page to /dev/null: reading the bytes
-//   parse     modest alone parsing every page (pages already in memory)
-//   tokenize  Folioweld's own tokenizer over every page (pages in memory),
-//             switching to raw text after <script>, <style>, ... as the tree
-//             builder tells it to
-//   pipeline  the whole engine join: WebBrowser2.Navigate2 of every page with
-//             the wait through the event loop, body InnerHTML, insertAdjacentHTML
-//             into WebBrowser1's empty page, then outerHTML, NeedsUnicode and
-//             SaveStringToFileFSO of joined.html
-//
-// Each mode runs in its own process (for its own peak memory), best of three
-// runs. Output: MB/s of input for each mode, peak resident memory, the
-// pipeline-to-parse time ratio (target: at most 2), the tokenizer's speed
-// against modest's whole parse, and the pipeline's peak memory against
-// 3 x result size + 50 MB.
+//   ours      our tokenizer and tree builder parsing every page into a document
+//   modest    libmodest parsing every page, when libmodest-dev is installed
+//             (the library the engine stood on): ours at least 2 x its MB/s
+//   tokenize  our tokenizer alone, switching to raw text after <script>,
+//             <style>, ... as the tree builder tells it to
+//   join      `folioweld --join` of every page: the whole headless join (two
+//             parses a page) on one core, against modest's parse alone (at
+//             most 1.2 x its time) and against ours
+// Hostile pages, parsed by ours: seconds per MB, at most 3 x the real pages'.
+// Peak memory while the loader loads one page (read, decode, parse), for each
+// hostile page and the largest real page: at most 8 x its size + 20 MB.
 //
 // Usage: engine_bench [folder with *.html pages]
-#include "app/shell/errorbox.h"
+#include "bench/benchlib.h"
+#include "join/engine/htmldocument.h"
+#include "join/engine/htmlloader.h"
 #include "join/engine/tokenizer.h"
-#include "join/engine/webbrowser.h"
-#include "join/textstorage.h"
-#include "platform/fakemessagebox.h"
+#include "join/engine/treebuilder.h"
 
 #ifdef FOLIOWELD_BENCH_MODEST
 #include <myhtml/api.h>
@@ -39,8 +39,8 @@
 
 #include <algorithm>
 #include <cstdio>
-
-#include <sys/resource.h>
+#include <functional>
+#include <optional>
 
 using namespace folioweld;
 
@@ -48,11 +48,18 @@ namespace {
 
 constexpr auto s_defaultCorpus = "/usr/share/doc/python3.11/html";
 constexpr int s_runs = 3;
+constexpr int s_childLimitSeconds = 60;
+constexpr double s_longRunSeconds = 5; // a run this long is not repeated
+
+double bestSeconds(const std::function<void()> &work)
+{
+    return bench::bestSeconds(s_runs, work, s_longRunSeconds);
+}
 
 struct Measure {
     double seconds = 0;
     double peakMegabytes = 0;
-    double resultMegabytes = 0;
+    double baselineMegabytes = 0; // the child's peak before its work began
 };
 
 QStringList pagesOf(const QString &folder)
@@ -66,47 +73,73 @@ QStringList pagesOf(const QString &folder)
     return pages;
 }
 
-double peakMegabytes(int who)
+std::vector<QByteArray> contentsOf(const QStringList &pages)
 {
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-double timeCat(const QStringList &pages)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess cat;
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    cat.start(QStringLiteral("cat"), pages);
-    cat.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
-}
-
-#ifdef FOLIOWELD_BENCH_MODEST
-double timeParse(const std::vector<QByteArray> &contents)
-{
-    myhtml_t *myhtml = myhtml_create();
-    myhtml_init(myhtml, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
-    QElapsedTimer timer;
-    timer.start();
-    for (const QByteArray &content : contents) {
-        myhtml_tree_t *tree = myhtml_tree_create();
-        myhtml_tree_init(tree, myhtml);
-        myhtml_parse_single(tree, MyENCODING_UTF_8, content.constData(), size_t(content.size()));
-        myhtml_tree_destroy(tree);
+    std::vector<QByteArray> contents;
+    for (const QString &path : pages) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        contents.push_back(file.readAll());
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    myhtml_destroy(myhtml);
-    return seconds;
+    return contents;
 }
-#else
-double timeParse(const std::vector<QByteArray> &)
+
+qint64 totalSize(const std::vector<QByteArray> &contents)
 {
+    qint64 bytes = 0;
+    for (const QByteArray &content : contents) {
+        bytes += content.size();
+    }
+    return bytes;
+}
+
+// This process's peak resident memory (VmHWM), which, unlike getrusage's
+// ru_maxrss, starts afresh at exec and owes nothing to the parent.
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        }
+    }
     return 0;
 }
-#endif
+
+std::string_view viewOf(const QByteArray &bytes)
+{
+    return {bytes.constData(), size_t(bytes.size())};
+}
+
+// The hostile pages: each makes a naive parser quadratic in time or memory.
+struct Hostile {
+    const char *name;
+    QByteArray (*make)();
+};
+
+QByteArray repeated(const char *markup, int count)
+{
+    return QByteArray(markup).repeated(count);
+}
+
+QByteArray numbered(const char *start, const char *before, const char *after, int count, const char *end)
+{
+    QByteArray page(start);
+    for (int i = 0; i < count; ++i) {
+        page += before + QByteArray::number(i) + after;
+    }
+    return page + end;
+}
+
+const Hostile s_hostile[] = {
+    {"100,000 <html a1=1>", [] { return repeated("<html a1=1>", 100000); }},
+    {"100,000 <html aN=1>", [] { return numbered("", "<html a", "=1>", 100000, ""); }},
+    {"100,000 unclosed <div>", [] { return repeated("<div>", 100000); }},
+    {"1,000,000 sibling <b></b>", [] { return repeated("<b></b>", 1000000); }},
+    {"1,000,000 attributes", [] { return numbered("<p", " a", "=1", 1000000, ">"); }},
+    {"a 30 MB text node", [] { return "<p>" + QByteArray("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(30000000 / 57) + "</p>"; }},
+};
 
 // The state a tree builder switches the tokenizer to after a start tag (with
 // scripting enabled, as the engine parses).
@@ -133,124 +166,236 @@ engine::Tokenizer::State textStateAfter(std::string_view tagName)
     return State::Data;
 }
 
-double timeTokenize(const std::vector<QByteArray> &contents)
+void tokenize(const QByteArray &content)
 {
-    qint64 tokens = 0;
-    QElapsedTimer timer;
-    timer.start();
-    for (const QByteArray &content : contents) {
-        engine::Tokenizer tokenizer(std::string_view(content.constData(), size_t(content.size())));
-        for (const engine::Token *token = &tokenizer.next(); token->kind != engine::Token::Kind::EndOfFile; token = &tokenizer.next()) {
-            if (token->kind == engine::Token::Kind::StartTag) {
-                tokenizer.setState(textStateAfter(token->name));
-            }
-            ++tokens;
+    engine::Tokenizer tokenizer(viewOf(content));
+    for (const engine::Token *token = &tokenizer.next(); token->kind != engine::Token::Kind::EndOfFile; token = &tokenizer.next()) {
+        if (token->kind == engine::Token::Kind::StartTag) {
+            tokenizer.setState(textStateAfter(token->name));
         }
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    std::fprintf(stderr, "  %lld tokens\n", tokens);
-    return seconds;
 }
 
-bool waitForPage(join::WebBrowser &browser)
+void parseOurs(const QByteArray &content)
 {
-    while (browser.ReadyState() != join::WebBrowser::Complete) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    engine::Document document;
+    engine::TreeBuilder::parseDocument(viewOf(content), document);
+}
+
+#ifdef FOLIOWELD_BENCH_MODEST
+void parseModest(const std::vector<QByteArray> &contents)
+{
+    myhtml_t *myhtml = myhtml_create();
+    myhtml_init(myhtml, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
+    for (const QByteArray &content : contents) {
+        myhtml_tree_t *tree = myhtml_tree_create();
+        myhtml_tree_init(tree, myhtml);
+        myhtml_parse_single(tree, MyENCODING_UTF_8, content.constData(), size_t(content.size()));
+        myhtml_tree_destroy(tree);
     }
+    myhtml_destroy(myhtml);
+}
+#endif
+
+// What one child process measures: its mode and its argument (the corpus, a
+// hostile page's index, a page to load). False for an unknown mode.
+bool runChild(const QString &mode, const QString &argument, Measure &measure)
+{
+    std::vector<QByteArray> contents;
+    if (mode == QLatin1String("hostile")) {
+        contents.push_back(s_hostile[argument.toInt()].make());
+    } else if (mode != QLatin1String("load")) {
+        contents = contentsOf(pagesOf(argument));
+    }
+    measure.baselineMegabytes = peakMegabytes();
+    const auto eachPage = [&contents](void (*work)(const QByteArray &)) {
+        return [&contents, work] {
+            for (const QByteArray &content : contents) {
+                work(content);
+            }
+        };
+    };
+    if (mode == QLatin1String("ours") || mode == QLatin1String("hostile")) {
+        measure.seconds = bestSeconds(eachPage(parseOurs));
+    } else if (mode == QLatin1String("tokenize")) {
+        measure.seconds = bestSeconds(eachPage(tokenize));
+#ifdef FOLIOWELD_BENCH_MODEST
+    } else if (mode == QLatin1String("modest")) {
+        measure.seconds = bestSeconds([&contents] { parseModest(contents); });
+#endif
+    } else if (mode == QLatin1String("load")) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<join::HtmlDocument> page = join::loadPage(argument);
+        measure.seconds = timer.nsecsElapsed() / 1e9;
+    } else {
+        return false;
+    }
+    measure.peakMegabytes = peakMegabytes();
     return true;
 }
 
-// The engine join as the join run does it, with the same calls.
-Measure timePipeline(const QStringList &pages)
+// Runs program with arguments, stopped after the time limit; the best of
+// s_runs runs, or nullopt (saying why) when it fails or does not end in time.
+std::optional<double> timeProcess(const QString &program, const QStringList &arguments, int runs = s_runs)
 {
-    QTemporaryDir output;
-    const QString joined = output.filePath(QStringLiteral("joined.html"));
-    platform::FakeMessageBox messages;
-    app::ErrorBox errorBox(messages);
-    join::TextStorage storage(errorBox);
-    QElapsedTimer timer;
-    timer.start();
-    {
-        join::WebBrowser result;
-        join::WebBrowser page;
-        result.Navigate2(QStringLiteral("about:blank"));
-        waitForPage(result);
-        qint64 loading = 0, reading = 0, appending = 0;
-        QElapsedTimer step;
-        for (const QString &path : pages) {
-            step.start();
-            page.Navigate2(path);
-            waitForPage(page);
-            loading += step.nsecsElapsed();
-            step.start();
-            const QString body = page.Document().body().InnerHTML();
-            reading += step.nsecsElapsed();
-            step.start();
-            result.Document().body().insertAdjacentHTML(QStringLiteral("beforeEnd"), body);
-            appending += step.nsecsElapsed();
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, arguments);
+        if (!process.waitForFinished(s_childLimitSeconds * 1000)) {
+            process.kill();
+            process.waitForFinished();
+            std::printf("  %s: %s\n", qPrintable(program),
+                process.error() == QProcess::FailedToStart ? "could not be started"
+                                                           : qPrintable(QStringLiteral("stopped after %1 s").arg(s_childLimitSeconds)));
+            return std::nullopt;
         }
-        step.start();
-        QString text = result.Document().documentElement().outerHTML();
-        const qint64 serializing = step.nsecsElapsed();
-        step.start();
-        text.replace(QStringLiteral("src=\"about:"), QStringLiteral("src=\""), Qt::CaseInsensitive);
-        storage.setSaveAsUnicode(join::NeedsUnicode(text));
-        storage.SaveStringToFileFSO(text, joined);
-        const qint64 saving = step.nsecsElapsed();
-        // The split of one run, to stderr: the parent prints only the totals.
-        std::fprintf(stderr, "  load %.3f s, InnerHTML %.3f s, insertAdjacentHTML %.3f s, outerHTML %.3f s, save %.3f s\n", loading / 1e9, reading / 1e9,
-            appending / 1e9, serializing / 1e9, saving / 1e9);
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        if (process.exitCode() != 0) {
+            std::printf("  %s: exit status %d\n", qPrintable(program), process.exitCode());
+        }
     }
-    Measure measure;
-    measure.seconds = timer.nsecsElapsed() / 1e9;
-    measure.resultMegabytes = QFileInfo(joined).size() / 1e6;
-    if (!messages.shown.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(messages.shown.first().text));
-    }
-    return measure;
+    return best;
 }
 
-// One mode, in this process: best of the runs.
-int runMode(const QString &mode, const QStringList &pages)
-{
-    std::vector<QByteArray> contents;
-    if (mode == QLatin1String("parse") || mode == QLatin1String("tokenize")) {
-        for (const QString &path : pages) {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            contents.push_back(file.readAll());
-        }
-    }
-    Measure best;
-    best.seconds = 1e9;
-    for (int run = 0; run < s_runs; ++run) {
-        Measure measure;
-        if (mode == QLatin1String("cat")) {
-            measure.seconds = timeCat(pages);
-        } else if (mode == QLatin1String("parse")) {
-            measure.seconds = timeParse(contents);
-        } else if (mode == QLatin1String("tokenize")) {
-            measure.seconds = timeTokenize(contents);
-        } else {
-            measure = timePipeline(pages);
-        }
-        if (measure.seconds < best.seconds) {
-            best = measure;
-        }
-    }
-    best.peakMegabytes = peakMegabytes(mode == QLatin1String("cat") ? RUSAGE_CHILDREN : RUSAGE_SELF);
-    std::printf("%f %f %f\n", best.seconds, best.peakMegabytes, best.resultMegabytes);
-    return 0;
-}
-
-Measure runChild(const QString &mode, const QString &corpus)
+// A measure in a child process of this program; nullopt when it fails or does
+// not end within the time limit (then it says so).
+std::optional<Measure> measureInChild(const QString &mode, const QString &argument)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--mode"), mode, corpus});
-    child.waitForFinished(-1);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, argument});
+    if (!child.waitForFinished(s_childLimitSeconds * 1000 * s_runs)) {
+        child.kill();
+        child.waitForFinished();
+        std::printf("  %s %s: stopped after %d s\n", qPrintable(mode), qPrintable(argument), s_childLimitSeconds * s_runs);
+        return std::nullopt;
+    }
     Measure measure;
-    std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf", &measure.seconds, &measure.peakMegabytes, &measure.resultMegabytes);
+    if (child.exitCode() != 0
+        || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf", &measure.seconds, &measure.peakMegabytes, &measure.baselineMegabytes) != 3) {
+        std::printf("  %s %s: failed: %s\n", qPrintable(mode), qPrintable(argument), child.readAllStandardError().constData());
+        return std::nullopt;
+    }
     return measure;
+}
+
+// One line of the real pages' table; a negative peak is not measured.
+void printRow(const char *name, double seconds, double megabytes, double peak = -1)
+{
+    std::printf("  %-10s %9.3f s %10.1f MB/s", name, seconds, megabytes / seconds);
+    std::printf(peak < 0 ? "\n" : " %10.1f MB peak\n", peak);
+}
+
+// The headless join of every page, by the folioweld program built beside this one.
+std::optional<double> timeJoin(const QStringList &pages)
+{
+    const QString folioweld = QCoreApplication::applicationDirPath() + QStringLiteral("/../../folioweld");
+    QTemporaryDir scratch;
+    QFile list(scratch.filePath(QStringLiteral("pages.list")));
+    list.open(QIODevice::WriteOnly);
+    list.write((pages.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    list.close();
+    qputenv("FOLIOWELD_JOIN_WORKERS", "1"); // one core, as the parse alone
+    return timeProcess(folioweld, {QStringLiteral("--join"), QStringLiteral("-o"), scratch.path(), QStringLiteral("--list"), list.fileName()});
+}
+
+// Our parse and its references over the real pages; returns our seconds per MB.
+std::optional<double> measureRealPages(const QString &corpus, const QStringList &pages, double megabytes)
+{
+    std::printf("Real pages: %lld pages, %.1f MB under %s\n", qlonglong(pages.size()), megabytes, qPrintable(corpus));
+    const std::optional<double> cat = timeProcess(QStringLiteral("cat"), pages);
+    const std::optional<Measure> ours = measureInChild(QStringLiteral("ours"), corpus);
+    const std::optional<Measure> tokenizer = measureInChild(QStringLiteral("tokenize"), corpus);
+#ifdef FOLIOWELD_BENCH_MODEST
+    const std::optional<Measure> modest = measureInChild(QStringLiteral("modest"), corpus);
+#else
+    const std::optional<Measure> modest;
+#endif
+    const std::optional<double> join = timeJoin(pages);
+    if (cat) {
+        printRow("cat", *cat, megabytes);
+    }
+    for (const auto &[name, measure] : {std::pair{"ours", ours}, std::pair{"tokenize", tokenizer}, std::pair{"modest", modest}}) {
+        if (measure) {
+            printRow(name, measure->seconds, megabytes, measure->peakMegabytes);
+        }
+    }
+    if (join) {
+        printRow("join", *join, megabytes);
+    }
+    if (!ours) {
+        return std::nullopt;
+    }
+    if (modest) {
+        std::printf("  ours / modest parse speed: %.2f (target at least 2)\n", modest->seconds / ours->seconds);
+        if (join) {
+            std::printf("  join / modest parse time: %.2f (target at most 1.2)\n", *join / modest->seconds);
+        }
+    } else {
+        std::printf("  modest: not measured (libmodest-dev is not installed, or this bench was built without it)\n");
+    }
+    if (join) {
+        std::printf("  join / our parse time: %.2f\n", *join / ours->seconds);
+    }
+    if (tokenizer) {
+        std::printf("  tokenizer's share of our parse time: %.2f\n", tokenizer->seconds / ours->seconds);
+    }
+    return ours->seconds / megabytes;
+}
+
+void measureHostilePages(std::optional<double> realSecondsPerMegabyte)
+{
+    std::printf("Hostile pages, parsed by ours (real pages: %.4f s/MB; target at most 3 x):\n", realSecondsPerMegabyte.value_or(0));
+    for (int index = 0; index < int(std::size(s_hostile)); ++index) {
+        const double megabytes = s_hostile[index].make().size() / 1e6;
+        const std::optional<Measure> measure = measureInChild(QStringLiteral("hostile"), QString::number(index));
+        if (!measure) {
+            continue;
+        }
+        const double secondsPerMegabyte = measure->seconds / megabytes;
+        std::printf("  %-26s %6.1f MB %8.3f s %8.4f s/MB", s_hostile[index].name, megabytes, measure->seconds, secondsPerMegabyte);
+        if (realSecondsPerMegabyte) {
+            std::printf("  ratio %.2f", secondsPerMegabyte / *realSecondsPerMegabyte);
+        }
+        std::printf("\n");
+    }
+}
+
+void printLoadMemory(const char *name, const QString &path)
+{
+    const double megabytes = QFileInfo(path).size() / 1e6;
+    const std::optional<Measure> measure = measureInChild(QStringLiteral("load"), path);
+    if (!measure) {
+        return;
+    }
+    const double bound = 8 * megabytes + 20;
+    std::printf("  %-26s %6.1f MB  peak %8.1f MB (%.1f MB before loading)  bound 8 x size + 20 = %.1f MB  ratio %.2f\n", name, megabytes,
+        measure->peakMegabytes, measure->baselineMegabytes, bound, measure->peakMegabytes / bound);
+}
+
+// Each hostile page and the largest real page, written to a file and loaded as the join loads a page.
+void measureLoadMemory(const QStringList &pages)
+{
+    std::printf("Peak memory while loading one page (target at most 8 x its size + 20 MB):\n");
+    QTemporaryDir scratch;
+    for (int index = 0; index < int(std::size(s_hostile)); ++index) {
+        const QString path = scratch.filePath(QStringLiteral("hostile%1.html").arg(index));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(s_hostile[index].make());
+        file.close();
+        printLoadMemory(s_hostile[index].name, path);
+        QFile::remove(path);
+    }
+    if (!pages.isEmpty()) {
+        const QString largest =
+            *std::max_element(pages.begin(), pages.end(), [](const QString &a, const QString &b) { return QFileInfo(a).size() < QFileInfo(b).size(); });
+        printLoadMemory("the largest real page", largest);
+    }
 }
 
 } // namespace
@@ -258,42 +403,30 @@ Measure runChild(const QString &mode, const QString &corpus)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    QStringList arguments = application.arguments().mid(1);
-    QString mode;
-    if (arguments.size() >= 2 && arguments[0] == QLatin1String("--mode")) {
-        mode = arguments[1];
-        arguments = arguments.mid(2);
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.size() == 3 && arguments[0] == QLatin1String("--child")) {
+        Measure measure;
+        try {
+            if (!runChild(arguments[1], arguments[2], measure)) {
+                std::fprintf(stderr, "unknown mode %s\n", qPrintable(arguments[1]));
+                return 2;
+            }
+        } catch (const std::exception &error) { // a page the loader refuses, or memory running out
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+        std::printf("%f %f %f\n", measure.seconds, measure.peakMegabytes, measure.baselineMegabytes);
+        return 0;
     }
     const QString corpus = arguments.value(0, QLatin1String(s_defaultCorpus));
     const QStringList pages = pagesOf(corpus);
+    std::optional<double> realSecondsPerMegabyte;
     if (pages.isEmpty()) {
-        std::fprintf(stderr, "No *.html pages under %s (apt-get install python3.11-doc)\n", qPrintable(corpus));
-        return 1;
+        std::printf("No *.html pages under %s (apt-get install python3.11-doc): the real pages are left out\n", qPrintable(corpus));
+    } else {
+        realSecondsPerMegabyte = measureRealPages(corpus, pages, totalSize(contentsOf(pages)) / 1e6);
     }
-    if (!mode.isEmpty()) {
-        return runMode(mode, pages);
-    }
-
-    qint64 bytes = 0;
-    for (const QString &page : pages) {
-        bytes += QFileInfo(page).size();
-    }
-    const double megabytes = bytes / 1e6;
-    std::printf("Corpus: %lld pages, %.1f MB under %s; best of %d runs, each mode in its own process\n", qlonglong(pages.size()), megabytes, qPrintable(corpus),
-        s_runs);
-    const Measure cat = runChild(QStringLiteral("cat"), corpus);
-    const Measure parse = runChild(QStringLiteral("parse"), corpus);
-    const Measure tokenize = runChild(QStringLiteral("tokenize"), corpus);
-    const Measure pipeline = runChild(QStringLiteral("pipeline"), corpus);
-    std::printf("%-10s %9s %10s %12s\n", "mode", "seconds", "MB/s", "peak MB");
-    for (const auto &[name, measure] : {std::pair{"cat", cat}, std::pair{"parse", parse}, std::pair{"tokenize", tokenize}, std::pair{"pipeline", pipeline}}) {
-        std::printf("%-10s %9.3f %10.1f %12.1f\n", name, measure.seconds, megabytes / measure.seconds, measure.peakMegabytes);
-    }
-    const double memoryTarget = 3 * pipeline.resultMegabytes + 50;
-    std::printf("pipeline / parse time: %.2f (target at most 2)\n", pipeline.seconds / parse.seconds);
-    std::printf("pipeline / cat time:   %.2f\n", pipeline.seconds / cat.seconds);
-    std::printf("tokenize / parse speed: %.2f (our tokenizer alone against modest's whole parse)\n", parse.seconds / tokenize.seconds);
-    std::printf("result joined.html: %.1f MB; pipeline peak %.1f MB against 3 x result + 50 = %.1f MB (ratio %.2f)\n", pipeline.resultMegabytes,
-        pipeline.peakMegabytes, memoryTarget, pipeline.peakMegabytes / memoryTarget);
+    measureHostilePages(realSecondsPerMegabyte);
+    measureLoadMemory(pages);
     return 0;
 }

@@ -70,6 +70,7 @@ enum HtmlTagFlag : std::uint8_t {
     TableScopeBoundary = 4, // ... which add a few of their own
     ImpliedEndTag = 8,
     ThoroughImpliedEndTag = 16,
+    ModeSetting = 32, // decides the insertion mode when it is reset
 };
 
 struct HtmlTagFlags {
@@ -95,6 +96,7 @@ struct HtmlTagFlags {
         set({Html, Table, Template}, TableScopeBoundary);
         set({Dd, Dt, Li, Optgroup, Option, P, Rb, Rp, Rt, Rtc}, ImpliedEndTag | ThoroughImpliedEndTag);
         set({Caption, Colgroup, Tbody, Td, Tfoot, Th, Thead, Tr}, ThoroughImpliedEndTag);
+        set({Body, Caption, Colgroup, Frameset, Head, Html, Table, Tbody, Td, Template, Tfoot, Th, Thead, Tr}, ModeSetting);
     }
 };
 constexpr HtmlTagFlags s_htmlTagFlags;
@@ -137,6 +139,26 @@ bool isScopeBoundary(const Node *node, bool listItem, bool button, bool table)
     return hasHtmlFlag(node, DefaultScopeBoundary) || (listItem && isHtmlOneOf(node, {Tag::Ol, Tag::Ul})) || (button && node->name == Tag::Button);
 }
 
+// The kinds of element the stack of open elements finds without a walk.
+std::uint8_t stackKindsOf(const Node *node)
+{
+    const std::pair<OpenElements::Kind, bool> rows[] = {
+        {OpenElements::DefaultScope, isScopeBoundary(node, false, false, false)},
+        {OpenElements::ListItemScope, isScopeBoundary(node, true, false, false)},
+        {OpenElements::ButtonScope, isScopeBoundary(node, false, true, false)},
+        {OpenElements::TableScope, isScopeBoundary(node, false, false, true)},
+        {OpenElements::Special, isSpecial(node)},
+        {OpenElements::ModeSetting, hasHtmlFlag(node, ModeSetting)},
+    };
+    std::uint8_t kinds = 0;
+    for (const auto &[kind, has] : rows) {
+        if (has) {
+            kinds |= kind;
+        }
+    }
+    return kinds;
+}
+
 // A custom element's name: a lower-case letter first, a hyphen, no upper case, none of the reserved names.
 bool isCustomElementName(std::string_view name)
 {
@@ -155,21 +177,6 @@ bool canHostShadowRoot(const Document &document, const Node *element)
     }
     return isOneOf(element->name, {Article, Aside, Blockquote, Body, Div, Footer, H1, H2, H3, H4, H5, H6, Header, Main, Nav, P, Section, Span})
         || isCustomElementName(document.localName(element));
-}
-
-bool sameAttributes(const Node *a, const Node *b)
-{
-    if (a->size != b->size) {
-        return false;
-    }
-    for (const ElementAttribute &attribute : a->attributes()) {
-        const auto match = std::find_if(b->attributes().begin(), b->attributes().end(),
-            [&](const ElementAttribute &other) { return other.name == attribute.name && other.ns == attribute.ns && other.value == attribute.value; });
-        if (match == b->attributes().end()) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The doctype's verdict on the document's mode.
@@ -279,7 +286,6 @@ TreeBuilder::TreeBuilder(std::string_view html, Document &document, Options opti
     : m_tokenizer(html)
     , m_document(document)
     , m_options(options)
-    , m_openCounts(static_cast<std::size_t>(Tag::KnownCount), 0)
 {
 }
 
@@ -965,17 +971,17 @@ void TreeBuilder::inBodyStartTag(const Token &token)
         m_framesetOk = false;
         return;
     case A:
-        if (Node *active = formattingAfterLastMarker(A)) {
+        if (Node *active = m_formatting.lastAfterMarker(A)) {
             if (!adoptionAgency(A)) {
                 inBodyOtherEndTag(A);
             }
-            removeFromFormatting(active);
+            m_formatting.remove(active);
             if (isOpen(active)) {
                 removeFromStack(active);
             }
         }
         reconstructFormatting();
-        pushFormatting(insertElement(token));
+        m_formatting.push(insertElement(token));
         return;
     case B:
     case Big:
@@ -990,7 +996,7 @@ void TreeBuilder::inBodyStartTag(const Token &token)
     case Tt:
     case U:
         reconstructFormatting();
-        pushFormatting(insertElement(token));
+        m_formatting.push(insertElement(token));
         return;
     case Nobr:
         reconstructFormatting();
@@ -1000,14 +1006,14 @@ void TreeBuilder::inBodyStartTag(const Token &token)
             }
             reconstructFormatting();
         }
-        pushFormatting(insertElement(token));
+        m_formatting.push(insertElement(token));
         return;
     case Applet:
     case Marquee:
     case Object:
         reconstructFormatting();
         insertElement(token);
-        insertMarker();
+        m_formatting.pushMarker();
         m_framesetOk = false;
         return;
     case Table:
@@ -1146,8 +1152,8 @@ void TreeBuilder::inBodyListItem(const Token &token, Tag tag)
     using enum Tag;
     m_framesetOk = false;
     const bool itemOpen = tag == Li ? hasOpen(Li) : hasOpen(Dd) || hasOpen(Dt);
-    for (auto it = m_openElements.rbegin(); itemOpen && it != m_openElements.rend(); ++it) {
-        Node *node = *it;
+    for (std::size_t index = m_openElements.size(); itemOpen && index-- > 0;) {
+        Node *node = m_openElements[index];
         if (tag == Li ? node->isHtml(Li) : isHtmlOneOf(node, {Dd, Dt})) {
             generateImpliedEndTags(node->name);
             popUntil(node->name);
@@ -1294,7 +1300,7 @@ void TreeBuilder::inBodyEndTag(const Token &token)
         if (inScope(tag)) {
             generateImpliedEndTags();
             popUntil(tag);
-            clearFormattingToLastMarker();
+            m_formatting.clearToLastMarker();
         }
         return;
     case Br: {
@@ -1308,23 +1314,17 @@ void TreeBuilder::inBodyEndTag(const Token &token)
     }
 }
 
+// Walking down from the top, the search for the element ends at the first
+// special element, unless an element of the name stands higher.
 void TreeBuilder::inBodyOtherEndTag(Tag tag)
 {
-    if (!hasOpen(tag)) {
-        return; // the search below would find nothing to close
+    const std::ptrdiff_t index = m_openElements.topmost(tag);
+    if (index == OpenElements::s_none || index < m_openElements.topmostOfKind(OpenElements::Special)) {
+        return;
     }
-    for (std::size_t index = m_openElements.size(); index-- > 0;) {
-        Node *node = m_openElements[index];
-        if (node->isHtml(tag)) {
-            generateImpliedEndTags(tag);
-            while (m_openElements.size() > index) {
-                pop();
-            }
-            return;
-        }
-        if (isSpecial(node)) {
-            return;
-        }
+    generateImpliedEndTags(tag);
+    while (m_openElements.size() > std::size_t(index)) {
+        pop();
     }
 }
 
@@ -1369,7 +1369,7 @@ void TreeBuilder::inTable(const Token &token)
         switch (tag) {
         case Caption:
             clearStackBackTo({Table, Template, Html});
-            insertMarker();
+            m_formatting.pushMarker();
             insertElement(token);
             m_mode = Mode::InCaption;
             return;
@@ -1505,7 +1505,7 @@ void TreeBuilder::inCaption(const Token &token)
         }
         generateImpliedEndTags();
         popUntil(Caption);
-        clearFormattingToLastMarker();
+        m_formatting.clearToLastMarker();
         m_mode = Mode::InTable;
         if (closesCaption) {
             process(token);
@@ -1641,7 +1641,7 @@ void TreeBuilder::inRow(const Token &token)
             clearStackBackTo({Tr, Template, Html});
             insertElement(token);
             m_mode = Mode::InCell;
-            insertMarker();
+            m_formatting.pushMarker();
             return;
         }
         if (isOneOf(tag, {Caption, Col, Colgroup, Tbody, Tfoot, Thead, Tr})) {
@@ -1693,7 +1693,7 @@ void TreeBuilder::inCell(const Token &token)
             if (inScope(tag, Scope::Table)) {
                 generateImpliedEndTags();
                 popUntil(tag);
-                clearFormattingToLastMarker();
+                m_formatting.clearToLastMarker();
                 m_mode = Mode::InRow;
             }
             return;
@@ -1722,7 +1722,7 @@ void TreeBuilder::closeCell()
 {
     generateImpliedEndTags();
     popUntilOneOf({Tag::Td, Tag::Th});
-    clearFormattingToLastMarker();
+    m_formatting.clearToLastMarker();
     m_mode = Mode::InRow;
 }
 
@@ -1783,7 +1783,7 @@ void TreeBuilder::inTemplate(const Token &token)
             return stopParsing();
         }
         popUntil(Template);
-        clearFormattingToLastMarker();
+        m_formatting.clearToLastMarker();
         m_templateModes.pop_back();
         resetInsertionMode();
         return process(token);
@@ -2098,17 +2098,8 @@ TreeBuilder::InsertionPlace TreeBuilder::appropriatePlace(Node *overrideTarget) 
     if (!m_fosterParenting || !isHtmlOneOf(target, {Table, Tbody, Tfoot, Thead, Tr})) {
         return {target, nullptr, false};
     }
-    std::ptrdiff_t lastTemplate = -1;
-    std::ptrdiff_t lastTable = -1;
-    for (std::ptrdiff_t index = std::ptrdiff_t(m_openElements.size()) - 1; index >= 0 && (lastTemplate < 0 || lastTable < 0); --index) {
-        const Node *node = m_openElements[std::size_t(index)];
-        if (lastTemplate < 0 && node->isHtml(Template)) {
-            lastTemplate = index;
-        }
-        if (lastTable < 0 && node->isHtml(Table)) {
-            lastTable = index;
-        }
-    }
+    const std::ptrdiff_t lastTemplate = m_openElements.topmost(Template);
+    const std::ptrdiff_t lastTable = m_openElements.topmost(Table);
     if (lastTemplate >= 0 && (lastTable < 0 || lastTemplate > lastTable)) {
         return {m_openElements[std::size_t(lastTemplate)], nullptr, true};
     }
@@ -2202,11 +2193,22 @@ void TreeBuilder::genericRawText(const Token &token, Tokenizer::State state)
     m_mode = Mode::Text;
 }
 
+// The names already on the element are kept in a set, so that a page of
+// many <html> tags with new attributes each stays linear.
 void TreeBuilder::mergeAttributes(Node *element, const Token &token)
 {
+    MergedNames &merged = element->isHtml(Tag::Html) ? m_htmlNames : m_bodyNames;
+    if (merged.element != element) {
+        merged.element = element;
+        merged.names.clear();
+        for (const ElementAttribute &attribute : element->attributes()) {
+            merged.names.insert(attribute.name);
+        }
+    }
     for (const Attribute &attribute : token.attributes) {
-        if (element->attribute(attribute.name) == nullptr) {
+        if (!merged.names.contains(attribute.name)) {
             m_document.addAttribute(element, {attribute.name, attribute.value, AttributeNamespace::None});
+            merged.names.insert(element->attributes().back().name);
         }
     }
 }
@@ -2222,40 +2224,24 @@ Node *TreeBuilder::adjustedCurrentNode() const
     return currentNode();
 }
 
-void TreeBuilder::count(const Node *element, int delta)
-{
-    if (element->ns != Namespace::Html) {
-        return;
-    }
-    const auto index = static_cast<std::size_t>(element->name);
-    if (index >= m_openCounts.size()) {
-        m_openCounts.resize(index + 1, 0);
-    }
-    m_openCounts[index] += delta;
-}
-
 void TreeBuilder::push(Node *element)
 {
     if (element->isHtml(Tag::Selectedcontent)) {
         m_sawSelectedContent = true;
         fillSelectedContent(m_document, element);
     }
-    m_openElements.push_back(element);
+    m_openElements.push(element, stackKindsOf(element));
     element->parserFlags |= s_open;
-    count(element, +1);
 }
 
 void TreeBuilder::pop()
 {
-    Node *element = m_openElements.back();
-    m_openElements.pop_back();
-    closed(element);
+    closed(m_openElements.pop());
 }
 
 void TreeBuilder::closed(Node *element)
 {
     element->parserFlags &= ~s_open;
-    count(element, -1);
     if (m_sawSelectedContent && element->isHtml(Tag::Option)) {
         refreshSelectedContent(m_document, element);
     }
@@ -2285,33 +2271,30 @@ void TreeBuilder::popUntilOneOf(std::initializer_list<Tag> tags)
 
 void TreeBuilder::removeFromStack(Node *element)
 {
-    const auto found = std::find(m_openElements.rbegin(), m_openElements.rend(), element);
-    if (found == m_openElements.rend()) {
+    const std::ptrdiff_t index = m_openElements.indexOf(element);
+    if (index == OpenElements::s_none) {
         return;
     }
-    m_openElements.erase(std::next(found).base());
+    m_openElements.erase(std::size_t(index));
     closed(element);
 }
 
 void TreeBuilder::replaceInStack(std::size_t index, Node *element)
 {
     m_openElements[index]->parserFlags &= ~s_open;
-    count(m_openElements[index], -1);
-    m_openElements[index] = element;
+    m_openElements.replace(index, element, stackKindsOf(element));
     element->parserFlags |= s_open;
-    count(element, +1);
 }
 
 void TreeBuilder::insertInStack(std::size_t index, Node *element)
 {
-    m_openElements.insert(m_openElements.begin() + std::ptrdiff_t(index), element);
+    m_openElements.insert(index, element, stackKindsOf(element));
     element->parserFlags |= s_open;
-    count(element, +1);
 }
 
 std::size_t TreeBuilder::stackIndexOf(const Node *element) const
 {
-    return std::size_t(std::find(m_openElements.rbegin(), m_openElements.rend(), element).base() - m_openElements.begin()) - 1;
+    return std::size_t(m_openElements.indexOf(element));
 }
 
 bool TreeBuilder::isOpen(const Node *element) const
@@ -2321,39 +2304,37 @@ bool TreeBuilder::isOpen(const Node *element) const
 
 bool TreeBuilder::hasOpen(Tag tag) const
 {
-    const auto index = static_cast<std::size_t>(tag);
-    return index < m_openCounts.size() && m_openCounts[index] > 0;
+    return m_openElements.topmost(tag) != OpenElements::s_none;
+}
+
+OpenElements::Kind TreeBuilder::scopeKind(Scope scope)
+{
+    switch (scope) {
+    case Scope::ListItem:
+        return OpenElements::ListItemScope;
+    case Scope::Button:
+        return OpenElements::ButtonScope;
+    case Scope::Table:
+        return OpenElements::TableScope;
+    case Scope::Default:
+        break;
+    }
+    return OpenElements::DefaultScope;
 }
 
 bool TreeBuilder::inScope(Tag tag, Scope scope) const
 {
-    return hasOpen(tag) && anyInScope({tag}, scope);
+    return m_openElements.inScope(tag, scopeKind(scope));
 }
 
 bool TreeBuilder::anyInScope(std::initializer_list<Tag> tags, Scope scope) const
 {
-    for (auto it = m_openElements.rbegin(); it != m_openElements.rend(); ++it) {
-        if (isHtmlOneOf(*it, tags)) {
-            return true;
-        }
-        if (isScopeBoundary(*it, scope == Scope::ListItem, scope == Scope::Button, scope == Scope::Table)) {
-            return false;
-        }
-    }
-    return false;
+    return std::any_of(tags.begin(), tags.end(), [&](Tag tag) { return inScope(tag, scope); });
 }
 
 bool TreeBuilder::inScope(const Node *element) const
 {
-    for (auto it = m_openElements.rbegin(); it != m_openElements.rend(); ++it) {
-        if (*it == element) {
-            return true;
-        }
-        if (isScopeBoundary(*it, false, false, false)) {
-            return false;
-        }
-    }
-    return false;
+    return m_openElements.inScope(element, OpenElements::DefaultScope);
 }
 
 void TreeBuilder::generateImpliedEndTags(Tag except)
@@ -2391,10 +2372,12 @@ void TreeBuilder::clearStackBackTo(std::initializer_list<Tag> tags)
     }
 }
 
+// The walk starts at the topmost element that can decide: those above it
+// would all be passed over.
 void TreeBuilder::resetInsertionMode()
 {
     using enum Tag;
-    for (std::size_t index = m_openElements.size(); index-- > 0;) {
+    for (auto index = std::size_t(m_openElements.topmostOfKind(OpenElements::ModeSetting) + 1); index-- > 0;) {
         const bool last = index == 0;
         const Node *node = last && m_context != nullptr ? m_context : m_openElements[index];
         if (node->ns != Namespace::Html) {
@@ -2460,76 +2443,23 @@ void TreeBuilder::resetInsertionMode()
 // ---------------------------------------------------------------------------
 // The list of active formatting elements
 
-void TreeBuilder::pushFormatting(Node *element)
-{
-    // At most three equal elements after the last marker: the earliest goes.
-    int equal = 0;
-    std::size_t earliest = 0;
-    for (std::size_t index = m_formatting.size(); index-- > 0 && m_formatting[index] != nullptr;) {
-        const Node *entry = m_formatting[index];
-        if (entry->name == element->name && entry->ns == element->ns && sameAttributes(entry, element)) {
-            ++equal;
-            earliest = index;
-        }
-    }
-    if (equal >= 3) {
-        m_formatting.erase(m_formatting.begin() + std::ptrdiff_t(earliest));
-    }
-    m_formatting.push_back(element);
-}
-
-void TreeBuilder::clearFormattingToLastMarker()
-{
-    while (!m_formatting.empty()) {
-        const Node *entry = m_formatting.back();
-        m_formatting.pop_back();
-        if (entry == nullptr) {
-            return;
-        }
-    }
-}
-
-std::ptrdiff_t TreeBuilder::formattingIndexOf(const Node *element) const
-{
-    const auto found = std::find(m_formatting.rbegin(), m_formatting.rend(), element);
-    return found == m_formatting.rend() ? -1 : std::ptrdiff_t(std::next(found).base() - m_formatting.begin());
-}
-
-void TreeBuilder::removeFromFormatting(const Node *element)
-{
-    const std::ptrdiff_t index = formattingIndexOf(element);
-    if (index >= 0) {
-        m_formatting.erase(m_formatting.begin() + index);
-    }
-}
-
-Node *TreeBuilder::formattingAfterLastMarker(Tag tag) const
-{
-    for (auto it = m_formatting.rbegin(); it != m_formatting.rend() && *it != nullptr; ++it) {
-        if ((*it)->isHtml(tag)) {
-            return *it;
-        }
-    }
-    return nullptr;
-}
-
 void TreeBuilder::reconstructFormatting()
 {
-    if (m_formatting.empty() || m_formatting.back() == nullptr || isOpen(m_formatting.back())) {
+    std::size_t index = m_formatting.size();
+    if (index == 0 || m_formatting.at(--index) == nullptr || isOpen(m_formatting.at(index))) {
         return;
     }
-    std::size_t index = m_formatting.size() - 1;
     while (index > 0) {
         --index;
-        if (m_formatting[index] == nullptr || isOpen(m_formatting[index])) {
+        if (m_formatting.at(index) == nullptr || isOpen(m_formatting.at(index))) {
             ++index;
             break;
         }
     }
     for (; index < m_formatting.size(); ++index) {
-        Node *element = m_document.cloneElement(m_formatting[index]);
+        Node *element = m_document.cloneElement(m_formatting.at(index));
         insertCreatedElement(element);
-        m_formatting[index] = element;
+        m_formatting.replace(index, element);
     }
 }
 
@@ -2537,17 +2467,17 @@ void TreeBuilder::reconstructFormatting()
 bool TreeBuilder::adoptionAgency(Tag subject)
 {
     Node *current = currentNode();
-    if (current->isHtml(subject) && formattingIndexOf(current) < 0) {
+    if (current->isHtml(subject) && m_formatting.indexOf(current) < 0) {
         pop();
         return true;
     }
     for (int outer = 0; outer < 8; ++outer) {
-        Node *formatting = formattingAfterLastMarker(subject);
+        Node *formatting = m_formatting.lastAfterMarker(subject);
         if (formatting == nullptr) {
             return false;
         }
         if (!isOpen(formatting)) {
-            removeFromFormatting(formatting);
+            m_formatting.remove(formatting);
             return true;
         }
         if (!inScope(formatting)) {
@@ -2566,11 +2496,11 @@ bool TreeBuilder::adoptionAgency(Tag subject)
                 pop();
             }
             pop();
-            removeFromFormatting(formatting);
+            m_formatting.remove(formatting);
             return true;
         }
         Node *commonAncestor = m_openElements[formattingIndex - 1];
-        std::ptrdiff_t bookmark = formattingIndexOf(formatting);
+        std::ptrdiff_t bookmark = m_formatting.indexOf(formatting);
         Node *lastNode = furthestBlock;
         std::size_t nodeIndex = stackIndexOf(furthestBlock);
         for (int inner = 1;; ++inner) {
@@ -2579,9 +2509,9 @@ bool TreeBuilder::adoptionAgency(Tag subject)
             if (node == formatting) {
                 break;
             }
-            std::ptrdiff_t entry = formattingIndexOf(node);
+            std::ptrdiff_t entry = m_formatting.indexOf(node);
             if (inner > 3 && entry >= 0) {
-                m_formatting.erase(m_formatting.begin() + entry);
+                m_formatting.eraseAt(std::size_t(entry));
                 if (entry < bookmark) {
                     --bookmark;
                 }
@@ -2592,7 +2522,7 @@ bool TreeBuilder::adoptionAgency(Tag subject)
                 continue;
             }
             Node *clone = m_document.cloneElement(node);
-            m_formatting[std::size_t(entry)] = clone;
+            m_formatting.replace(std::size_t(entry), clone);
             replaceInStack(nodeIndex, clone);
             if (lastNode == furthestBlock) {
                 bookmark = entry + 1;
@@ -2606,12 +2536,7 @@ bool TreeBuilder::adoptionAgency(Tag subject)
             m_document.appendChild(adopted, furthestBlock->firstChild);
         }
         m_document.appendChild(furthestBlock, adopted);
-        const std::ptrdiff_t formattingEntry = formattingIndexOf(formatting);
-        m_formatting.erase(m_formatting.begin() + formattingEntry);
-        if (formattingEntry < bookmark) {
-            --bookmark;
-        }
-        m_formatting.insert(m_formatting.begin() + bookmark, adopted);
+        m_formatting.move(std::size_t(m_formatting.indexOf(formatting)), std::size_t(bookmark), adopted);
         removeFromStack(formatting);
         insertInStack(stackIndexOf(furthestBlock) + 1, adopted);
     }
@@ -2626,7 +2551,7 @@ void TreeBuilder::startTemplate(const Token &token)
     if (!startDeclarativeShadowRoot(token)) {
         insertElement(token);
     }
-    insertMarker();
+    m_formatting.pushMarker();
     m_framesetOk = false;
     m_mode = Mode::InTemplate;
     m_templateModes.push_back(Mode::InTemplate);
@@ -2659,7 +2584,7 @@ void TreeBuilder::endTemplate()
     }
     generateAllImpliedEndTagsThoroughly();
     popUntil(Tag::Template);
-    clearFormattingToLastMarker();
+    m_formatting.clearToLastMarker();
     m_templateModes.pop_back();
     resetInsertionMode();
 }

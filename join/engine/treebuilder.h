@@ -4,6 +4,8 @@
 #pragma once
 
 #include "dom.h"
+#include "formattinglist.h"
+#include "openelements.h"
 #include "token.h"
 #include "tokenizer.h"
 
@@ -11,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace folioweld::engine {
@@ -166,7 +169,7 @@ private:
     // The stack of open elements.
     Node *currentNode() const { return m_openElements.empty() ? nullptr : m_openElements.back(); }
     Node *adjustedCurrentNode() const;
-    void count(const Node *element, int delta);
+    static OpenElements::Kind scopeKind(Scope scope);
     void push(Node *element);
     void pop();
     void closed(Node *element);
@@ -189,13 +192,7 @@ private:
     void clearStackBackTo(std::initializer_list<Tag> tags);
     void resetInsertionMode();
 
-    // The list of active formatting elements; a null entry is a marker.
-    void pushFormatting(Node *element);
-    void insertMarker() { m_formatting.push_back(nullptr); }
-    void clearFormattingToLastMarker();
-    std::ptrdiff_t formattingIndexOf(const Node *element) const;
-    void removeFromFormatting(const Node *element);
-    Node *formattingAfterLastMarker(Tag tag) const;
+    // The list of active formatting elements.
     void reconstructFormatting();
     bool adoptionAgency(Tag subject);
 
@@ -206,11 +203,10 @@ private:
     Mode m_mode = Mode::Initial;
     Mode m_originalMode = Mode::Initial;
     std::vector<Mode> m_templateModes;
-    std::vector<Node *> m_openElements;
-    std::vector<std::uint32_t> m_openCounts; // open HTML elements per name id
+    OpenElements m_openElements;
     const Token *m_currentToken = nullptr; // the tokenizer's token being processed ...
     Tag m_currentTag = Tag::KnownCount; // ... and its name id
-    std::vector<Node *> m_formatting;
+    FormattingList m_formatting;
     Node *m_head = nullptr;
     Node *m_form = nullptr;
     Node *m_context = nullptr; // the fragment's context element
@@ -221,6 +217,14 @@ private:
     bool m_sawSelectedContent = false; // only then do closed options refresh a <selectedcontent>
     std::string m_pendingTableText;
     std::vector<ElementAttribute> m_attributes; // reused while creating elements
+    // The attribute names of the <html> and the <body> element, which take
+    // the attributes of later <html> and <body> tags.
+    struct MergedNames {
+        const Node *element = nullptr;
+        std::unordered_set<std::string_view> names;
+    };
+    MergedNames m_htmlNames;
+    MergedNames m_bodyNames;
 };
 
 } // namespace folioweld::engine
