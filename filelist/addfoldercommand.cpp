@@ -53,10 +53,21 @@ void AddFolderCommand::PushButton3_Click()
     report.tell(m_context.platform.messages);
 }
 
+QString typedExtension(QString typed)
+{
+    typed = typed.trimmed();
+    if (typed.startsWith(QLatin1String("*."))) {
+        typed.remove(0, 2);
+    } else if (typed.startsWith(u'.')) {
+        typed.remove(0, 1);
+    }
+    return typed;
+}
+
 QString AddFolderCommand::askExtension()
 {
     const QString remembered = m_context.settings.GetSetting(QLatin1String(s_extensionKey), QLatin1String(s_extensionDefault));
-    return m_context.platform.input.ask(QLatin1String(s_extensionPrompt), QString(), remembered).value_or(QString());
+    return typedExtension(m_context.platform.input.ask(QLatin1String(s_extensionPrompt), QString(), remembered).value_or(QString()));
 }
 
 void AddFolderCommand::addMatchingFiles(app::Trap &trap, const QStringList &folders, const QString &pattern, LoopPosition &position, WalkReport &report)

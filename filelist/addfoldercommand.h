@@ -22,6 +22,10 @@ inline constexpr auto s_extensionKey = "Extension";
 inline constexpr auto s_extensionDefault = "htm";
 inline constexpr auto s_lastFolderKey = "LastFolder";
 
+// The extension the user means by what was typed into the box: ".htm",
+// "*.htm" and " htm " all name "htm", "*.*" names "*" (every file).
+QString typedExtension(QString typed);
+
 class AddFolderCommand
 {
 public:

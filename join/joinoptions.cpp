@@ -48,6 +48,9 @@ const QString s_backgroundColour = QStringLiteral(" background-color: %1;");
 const QString s_textColour = QStringLiteral(" color: %1;");
 const QString s_transparent = QStringLiteral("transparent");
 const QString s_styleEndTag = QStringLiteral("</style");
+// Each page's wrapper holds the page's fixed and absolute parts, so a fixed
+// sidebar stays beside its own page instead of covering the whole result.
+const QString s_pageContainsItsParts = QStringLiteral("<style>.%1 { transform: translate(0, 0) }</style>");
 
 // A placeholder stands where the rewritten text depends on pages not yet seen
 // (is an id used by another page too? is a linked page joined?); finish()
@@ -248,6 +251,10 @@ public:
         }
         return rewriteStyleSheet(css, styleSheetRewrite(QString()));
     }
+
+    // A field that takes the focus as the page opens scrolls the joined page
+    // to it: with the pages made one, only the first page's field may.
+    bool keepsAutofocus() override { return !m_options.chosen.uniqueIds || m_position == 1; }
 
     // A kept sheet (one with a scope) moves to the result, so its URLs are
     // always rewritten to keep pointing at their files.
@@ -613,6 +620,9 @@ QString JoinOptions::pageMarkup(const QString &path, int position, int count, Ht
 
 QString JoinOptions::finish(QString html)
 {
+    if (d->chosen.keepStyles) {
+        d->headStyles.prepend(s_pageContainsItsParts.arg(s_pageClass));
+    }
     const QString toc = d->chosen.toc ? d->tableOfContents() : QString();
     const qsizetype headEnd = html.indexOf(s_headEnd);
     const qsizetype bodyStart = headEnd < 0 ? -1 : html.indexOf(s_bodyStart, headEnd);

@@ -108,7 +108,7 @@ JoinOutcome JoinRun::PushButton2_Click()
         {102,
             [&] {
                 m_isJoining = true;
-                m_context.errorBox.startRun();
+                m_context.errorBox.startRun(s_location);
                 m_shaping = m_parts.shaping ? m_parts.shaping() : nullptr;
             }},
         {104, [&] { return takeTheList() == 0; }, [&] { trap.goTo(250); }},
@@ -184,6 +184,7 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
             {126, [&] { return marked; }, [&] { wordFlag = true; }},
         });
     }
+    m_context.errorBox.setSubject(QString()); // the run goes on with no file in hand
 }
 
 void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPath, bool &resultWritten)

@@ -1,12 +1,15 @@
 #include "outputfolder.h"
 
 #include "app/core/failure.h"
+#include "app/core/paths.h"
 #include "app/shell/browseforfolder.h"
 #include "app/shell/context.h"
 #include "app/shell/settings.h"
 #include "app/shell/trap.h"
 #include "platform/desktop.h"
 #include "platform/folderdialog.h"
+
+#include <QDir>
 
 namespace folioweld::join {
 namespace {
@@ -48,17 +51,23 @@ void OutputFolder::Text1_Change()
         [&] { m_context.settings.SaveSetting(QLatin1String(s_outputFolderKey), m_box.text()); });
 }
 
+QString OutputFolder::browsingStart() const
+{
+    // The folder the result goes to now is where the user most likely wants to look.
+    const QString current = m_box.text();
+    if (app::FolderExists(current)) {
+        return QDir::cleanPath(current);
+    }
+    return m_context.settings.GetSetting(QLatin1String(s_lastFolderDotKey), QString());
+}
+
 void OutputFolder::PushButton12_Click()
 {
     app::Trap trap(m_context.errorBox, QLatin1String(s_browseLocation));
     QString folder;
     bool lacksSeparator = true;
     trap.run({
-        {100,
-            [&] {
-                const QString lastFolder = m_context.settings.GetSetting(QLatin1String(s_lastFolderDotKey), QString());
-                folder = app::BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), lastFolder);
-            }},
+        {100, [&] { folder = app::BrowseForFolder(m_context.platform.folders, QLatin1String(s_browsePrompt), browsingStart()); }},
         {102, [&] { return folder.isEmpty(); }, [&] { trap.stop(); }},
         {104, [&] { m_context.settings.SaveSetting(QLatin1String(s_lastFolderDotKey), folder); }},
         {104, [&] { lacksSeparator = !folder.endsWith(s_separator); }}, {106, [&] { return lacksSeparator; }, [&] { m_box.setText(folder + s_separator); }},

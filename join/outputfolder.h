@@ -53,11 +53,14 @@ public:
     // no trap: a failure shows the error box and the handler ends.
     void Text1_Change();
 
-    // The browse button: the folder dialog at the folder last picked, and the
-    // picked folder, with one "/" added, in the box. Never throws.
+    // The browse button: the folder dialog at the output folder when the box
+    // names one, else at the folder last picked, and the picked folder, with
+    // one "/" added, in the box. Never throws.
     void PushButton12_Click();
 
 private:
+    QString browsingStart() const;
+
     app::Context &m_context;
     FolderBox &m_box;
 };

@@ -21,7 +21,8 @@ void ErrorBox::report(const QString &description, const QString &location, int l
 {
     if (m_run && m_run->keepsTheRest) {
         // Most descriptions name their file already; the others get it in front.
-        const bool named = m_run->subject.isEmpty() || description.contains(m_run->subject);
+        // The subject is the run's own, so another command's failure meanwhile goes without it.
+        const bool named = location != m_run->location || m_run->subject.isEmpty() || description.contains(m_run->subject);
         m_run->kept.append(named ? description : m_run->subject + QStringLiteral(": ") + description);
         return;
     }
@@ -34,9 +35,10 @@ void ErrorBox::report(const QString &description, const QString &location, int l
     }
 }
 
-void ErrorBox::startRun()
+void ErrorBox::startRun(const QString &location)
 {
     m_run.emplace();
+    m_run->location = location;
 }
 
 void ErrorBox::setSubject(const QString &file)

@@ -32,11 +32,11 @@ public:
     // closed. Within a run it may offer, or keep the failure for the end.
     void report(const QString &description, const QString &location, int line, const QString &extraLines = {});
 
-    // A run over many files begins: after its third box every box also offers
-    // "Report the rest at the end", and once the user takes that, the run's
-    // later failures are kept, not shown.
-    void startRun();
-    // The file that the run's failures are about from now on; empty for none.
+    // A run over many files begins in the procedure at location: after its
+    // third box every box also offers "Report the rest at the end", and once
+    // the user takes that, the later failures are kept, not shown.
+    void startRun(const QString &location);
+    // The file that the failures at the run's location are about from now on; empty for none.
     void setSubject(const QString &file);
     // Shows the kept failures in one box, each file with its reason, and ends the run.
     void endRun();
@@ -45,6 +45,7 @@ private:
     struct Run {
         int shown = 0;
         bool keepsTheRest = false;
+        QString location;
         QString subject;
         QStringList kept;
     };

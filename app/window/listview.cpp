@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyleOption>
+#include <QStylePainter>
 
 namespace folioweld::app {
 namespace {
@@ -32,6 +34,7 @@ ListView::ListView(filelist::FileList &list, QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideMiddle); // a long path keeps its file name in sight
     setDragEnabled(false); // entries are carried by the program's own handlers, never dragged out
     setAcceptDrops(true); // files and folders from the file manager
     viewport()->setAcceptDrops(true);
@@ -56,6 +59,19 @@ void ListView::rowsInserted(const QModelIndex &parent, int start, int end)
     QAbstractItemView::rowsInserted(parent, start, end);
     if (!m_appendLayout.isActive()) {
         m_appendLayout.start();
+    }
+}
+
+void ListView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (hasFocus()) { // an empty list shows no current entry, so the list itself shows the focus
+        QStylePainter painter(viewport());
+        QStyleOptionFocusRect frame;
+        frame.initFrom(viewport());
+        frame.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+        frame.backgroundColor = palette().color(QPalette::Base);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "filelist/listediting.h"
 #include "filelist/samples.h"
 #include "folderbox.h"
+#include "folderlineedit.h"
 #include "join/joincommand.h"
 #include "join/joinoptions.h"
 #include "join/outputfolder.h"
@@ -95,10 +96,12 @@ MainWindow::MainWindow(platform::Services services, const QString &programFolder
     createControls();
     createCommands();
     arrangeTabOrder();
+    letReturnPressButtons();
     connectCommands();
     trackHover();
     Form_Load();
     centreOnScreen();
+    showWhereTheFocusIs();
 }
 
 MainWindow::~MainWindow() = default;
@@ -145,7 +148,7 @@ void MainWindow::createControls()
     m_frame = new QGroupBox(QStringLiteral("Save Results To This Folder"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twipsRect(120, 4215, 7800, 810));
-    m_outputFolder = new QLineEdit(m_frame);
+    m_outputFolder = new FolderLineEdit(m_frame);
     m_outputFolder->setObjectName(QStringLiteral("Text1"));
     m_outputFolder->setGeometry(twipsRect(240, 300, 6630, 345));
     m_browse = new QPushButton(QStringLiteral("..."), m_frame);
@@ -186,6 +189,20 @@ void MainWindow::arrangeTabOrder()
     for (qsizetype i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+}
+
+void MainWindow::letReturnPressButtons()
+{
+    // As Space does; outside a dialog a push button takes Return only when told so.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(true);
+    }
+}
+
+void MainWindow::showWhereTheFocusIs()
+{
+    // The first control takes the focus; showEvent has it drawn.
+    m_listView->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::createCommands()
@@ -385,6 +402,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Showing forgets how the focus came, so the focus would be drawn only
+    // after the first Tab; the user sees where it is from the start.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

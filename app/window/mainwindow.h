@@ -60,6 +60,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -69,6 +70,8 @@ private:
     QPushButton *placeButton(QPushButton *button, const char *name, const QRect &place);
     QPushButton *createStartJoining();
     void arrangeTabOrder();
+    void letReturnPressButtons();
+    void showWhereTheFocusIs();
     void createCommands();
     void connectCommands();
     void connectFileList();

@@ -165,6 +165,17 @@ void Document::addAttribute(Node *element, const ElementAttribute &attribute)
     ++element->size;
 }
 
+void Document::removeAttribute(Node *element, std::string_view localName)
+{
+    const ElementAttribute *found = element->attribute(localName);
+    if (found == nullptr) {
+        return;
+    }
+    ElementAttribute *at = element->attributeArray + (found - element->attributeArray);
+    std::move(at + 1, element->attributeArray + element->size, at);
+    --element->size;
+}
+
 void Document::remove(Node *child)
 {
     Node *parent = child->parent;

@@ -111,6 +111,8 @@ public:
     void appendText(Node *text, std::string_view more);
     // Adds an attribute at the end of an element's list (the caller checks for duplicates).
     void addAttribute(Node *element, const ElementAttribute &attribute);
+    // Takes the attribute in no namespace with this local name, if any, from the element's list.
+    void removeAttribute(Node *element, std::string_view localName);
 
     // The contents fragment of a <template> element, made on first use.
     Node *templateContents(Node *templateElement);

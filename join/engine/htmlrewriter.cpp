@@ -218,6 +218,9 @@ void HtmlRewriter::Private::setValue(Node *element, string_view name, const QStr
 
 void HtmlRewriter::Private::rewriteAttributes(Node *element, HtmlRewriting &rewriting) const
 {
+    if (!rewriting.keepsAutofocus()) {
+        tree().removeAttribute(element, "autofocus");
+    }
     for (std::uint32_t index = 0; index < element->size; ++index) {
         ElementAttribute &attribute = element->attributeArray[index];
         const std::optional<AttributeRole> role = roleOf(tree(), element, attribute);

@@ -34,6 +34,8 @@ public:
     virtual QString attribute(AttributeRole role, const QString &value) = 0;
     // The new text of a <style> element left in the body, or a null QString to keep it.
     virtual QString styleSheet(const QString &css) = 0;
+    // Whether the page's elements keep their autofocus attributes.
+    virtual bool keepsAutofocus() { return true; }
 };
 
 // A style sheet of the page: a <style> element's text and media, or a
@@ -74,7 +76,8 @@ public:
     QList<PageStyle> takeStyles(HtmlRewriting &rewriting);
 
     // The markup of the body's children, with every attribute of a role in
-    // AttributeRole and every <style> text still in the body passed through rewriting.
+    // AttributeRole and every <style> text still in the body passed through
+    // rewriting, and autofocus attributes left out unless rewriting keeps them.
     QString bodyMarkup(HtmlRewriting &rewriting);
 
     // The <style> and <link rel="stylesheet"> elements of the head, serialized

@@ -125,17 +125,21 @@ class JoinedPageInBrowser : public HeadlessOptionsTest
 protected:
     QJsonObject renderedFacts()
     {
+        return factsOf("const facts = {images: {}, anchors: {}, colours: []};"
+                       "for (const image of document.images) facts.images[image.id || image.getAttribute('src')] = image.complete && image.naturalWidth > 0;"
+                       "for (const link of document.querySelectorAll('a[href^=\"#\"]'))"
+                       "  facts.anchors[link.id || link.getAttribute('href')] = !!document.getElementById(decodeURIComponent(link.hash.slice(1)));"
+                       "for (const heading of document.querySelectorAll('h1')) facts.colours.push(getComputedStyle(heading).color);"
+                       "facts.backgrounds = [...document.querySelectorAll('.folioweld-page')].map(page => getComputedStyle(page).backgroundColor);");
+    }
+    // The object named facts that gather builds once the page has loaded and settled.
+    QJsonObject factsOf(const char *gather)
+    {
         QByteArray page = joined();
-        page += "<script>addEventListener('load', () => {"
-                "  const facts = {images: {}, anchors: {}, colours: []};"
-                "  for (const image of document.images) facts.images[image.id || image.getAttribute('src')] = image.complete && image.naturalWidth > 0;"
-                "  for (const link of document.querySelectorAll('a[href^=\"#\"]'))"
-                "    facts.anchors[link.id || link.getAttribute('href')] = !!document.getElementById(decodeURIComponent(link.hash.slice(1)));"
-                "  for (const heading of document.querySelectorAll('h1')) facts.colours.push(getComputedStyle(heading).color);"
-                "  facts.backgrounds = [...document.querySelectorAll('.folioweld-page')].map(page => getComputedStyle(page).backgroundColor);"
-                "  const out = document.createElement('pre'); out.id = 'facts'; out.textContent = JSON.stringify(facts);"
-                "  document.body.append(out);"
-                "});</script>";
+        page += QByteArray("<script>addEventListener('load', () => setTimeout(() => {") + gather
+            + "  const out = document.createElement('pre'); out.id = 'facts'; out.textContent = JSON.stringify(facts);"
+              "  document.body.append(out);"
+              "}, 100));</script>";
         QFile check(dir.filePath(QStringLiteral("out/check.html")));
         EXPECT_TRUE(check.open(QIODevice::WriteOnly));
         check.write(page);
@@ -221,4 +225,26 @@ TEST_F(JoinedPageInBrowser, LinkedSheetAndBodyColoursStayWithTheirPage)
     const QString shown = QString::fromUtf8(QJsonDocument(facts).toJson());
     EXPECT_EQ(facts[u"colours"_qs].toArray(), QJsonArray({u"rgb(0, 128, 0)"_qs, u"rgb(0, 0, 200)"_qs})) << shown.toStdString();
     EXPECT_EQ(facts[u"backgrounds"_qs].toArray(), QJsonArray({u"rgb(1, 2, 3)"_qs, u"rgb(0, 0, 255)"_qs})) << shown.toStdString();
+}
+
+// A page's fixed sidebar stays with its own page, and a later page's autofocus
+// field cannot scroll the joined page away from its start: the first page is
+// what the reader sees at the top.
+TEST_F(JoinedPageInBrowser, LaterPagesFixedPartsAndFocusLeaveTheFirstPageAtTheTop)
+{
+    skipWithoutChromium();
+    write(QStringLiteral("in/first.html"), "<html><body><h1 id=\"first\">The first page</h1></body></html>");
+    write(QStringLiteral("in/sidebar.html"),
+        "<html><head><style>nav { position: fixed; top: 0; left: 0; width: 100%; height: 100%; background: rgb(0, 0, 200) }</style></head>"
+        "<body><nav>Menu</nav><p>Beside the menu</p></body></html>");
+    write(QStringLiteral("in/form.html"), "<html><body><div style=\"height: 3000px\"></div><input id=\"late\" autofocus></body></html>");
+    const Run run = folioweld({QStringLiteral("--join"), QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("--keep-styles"),
+        QStringLiteral("--unique-ids"), QStringLiteral("in/first.html"), QStringLiteral("in/sidebar.html"), QStringLiteral("in/form.html")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QJsonObject facts = factsOf("const first = document.getElementById('first').getBoundingClientRect();"
+                                      "const seen = document.elementFromPoint(first.left + 5, first.top + first.height / 2);"
+                                      "const facts = {seen: seen ? seen.textContent : null, scrolled: scrollY, focused: document.activeElement.localName};");
+    EXPECT_EQ(facts[u"seen"_qs], QJsonValue(u"The first page"_qs)) << QJsonDocument(facts).toJson().toStdString();
+    EXPECT_EQ(facts[u"scrolled"_qs], QJsonValue(0)) << QJsonDocument(facts).toJson().toStdString();
+    EXPECT_EQ(facts[u"focused"_qs], QJsonValue(u"body"_qs)) << QJsonDocument(facts).toJson().toStdString();
 }

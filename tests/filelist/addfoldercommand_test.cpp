@@ -91,6 +91,30 @@ TEST_F(AddFolder, OffersTheRememberedExtensionAndFolderAndAddsEveryFileForStar)
     EXPECT_EQ(settings.GetSetting(QStringLiteral("Extension"), QString()), QStringLiteral("*"));
 }
 
+TEST_F(AddFolder, ExtensionTypedWithDotOrWildcardNamesTheSameFiles)
+{
+    tree.file(QStringLiteral("F/a.htm"));
+    tree.file(QStringLiteral("F/b.html"));
+    tree.file(QStringLiteral("F/c.txt"));
+    const struct {
+        const char *typed;
+        const char *stored;
+        int added;
+    } cases[] = {{".htm", "htm", 2}, {"*.htm", "htm", 2}, {" *.html ", "html", 1}, {"*.*", "*", 3}, {"htm", "htm", 2}, {"*.", "old", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        list.Clear();
+        settings.SaveSetting(QStringLiteral("Extension"), QStringLiteral("old"));
+        fakes.input.answers = {QString::fromUtf8(c.typed)};
+        fakes.folders.answers = {tree.path(QStringLiteral("F"))};
+        command.PushButton3_Click();
+        fakes.folders.answers.clear();
+        EXPECT_EQ(list.Count(), c.added);
+        EXPECT_EQ(settings.GetSetting(QStringLiteral("Extension"), QString()), QString::fromUtf8(c.stored));
+    }
+    EXPECT_TRUE(fakes.messages.shown.isEmpty());
+}
+
 TEST_F(AddFolder, AddsNothingWhenABoxIsCancelledOrTheExtensionIsEmpty)
 {
     struct Case {

@@ -103,6 +103,8 @@ protected:
 
 const QString s_head = QStringLiteral("<html><head></head><body>");
 const QString s_end = QStringLiteral("</body></html>");
+// Kept styles begin with the rule that makes each page's wrapper hold its fixed parts.
+const QString s_keptHead = QStringLiteral("<html><head><style>.folioweld-page { transform: translate(0, 0) }</style>");
 
 } // namespace
 
@@ -145,16 +147,17 @@ TEST_F(JoinOptionsTest, KeptStylesAreScopedToTheirPageInTheHead)
 {
     const QString result = join({QStringLiteral("styles/red.html"), QStringLiteral("styles/blue.html")}, Chosen{.keepStyles = true});
     EXPECT_EQ(result,
-        u"<html><head><style>#folioweld-page-1 { color: red } #folioweld-page-1 h1, #folioweld-page-1 .note > p { margin: 0 }\n"
-        "@media print { #folioweld-page-1 p { color: black } }\n"
-        "@font-face { font-family: F; src: url(../styles/fonts/f.woff) }\n"
-        "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
-        "<link rel=\"stylesheet\" href=\"../styles/css/site.css\">"
-        "<style>#folioweld-page-1 p { color: maroon }</style>"
-        "<style media=\"screen\">#folioweld-page-2{color:blue}</style>"
-        "</head><body>"
-        "<div class=\"folioweld-page red\" id=\"folioweld-page-1\" lang=\"en\"><h1>Red</h1><p>r</p><img src=\"r.png\"></div>"
-        "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1>Blue</h1></div>"_qs
+        s_keptHead
+            + u"<style>#folioweld-page-1 { color: red } #folioweld-page-1 h1, #folioweld-page-1 .note > p { margin: 0 }\n"
+              "@media print { #folioweld-page-1 p { color: black } }\n"
+              "@font-face { font-family: F; src: url(../styles/fonts/f.woff) }\n"
+              "@keyframes spin { from { opacity: 0 } to { opacity: 1 } }</style>"
+              "<link rel=\"stylesheet\" href=\"../styles/css/site.css\">"
+              "<style>#folioweld-page-1 p { color: maroon }</style>"
+              "<style media=\"screen\">#folioweld-page-2{color:blue}</style>"
+              "</head><body>"
+              "<div class=\"folioweld-page red\" id=\"folioweld-page-1\" lang=\"en\"><h1>Red</h1><p>r</p><img src=\"r.png\"></div>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><h1>Blue</h1></div>"_qs
             + s_end);
 }
 
@@ -194,10 +197,11 @@ TEST_F(JoinOptionsTest, KeptStylesFollowRenamedIds)
         "<html><head><style>#intro, #solo { color: red } svg { fill: url(#intro) }</style></head>"
         "<body style=\"background: url(#intro)\"><h2 id=\"intro\">S</h2><p id=\"solo\">s</p></body></html>");
     const QString result = join({QStringLiteral("styles/ids.html"), QStringLiteral("ids/b.html")}, Chosen{.keepStyles = true, .uniqueIds = true});
-    EXPECT_TRUE(result.startsWith(u"<html><head><style>#folioweld-page-1 #fw1-intro, #folioweld-page-1 #solo { color: red } "
-                                  "#folioweld-page-1 svg { fill: url(#fw1-intro) }</style></head><body>"
-                                  "<div class=\"folioweld-page\" id=\"folioweld-page-1\" style=\"background: url(#fw1-intro)\">"
-                                  "<h2 id=\"fw1-intro\">S</h2><p id=\"solo\">s</p></div>"_qs))
+    EXPECT_TRUE(result.startsWith(s_keptHead
+        + u"<style>#folioweld-page-1 #fw1-intro, #folioweld-page-1 #solo { color: red } "
+          "#folioweld-page-1 svg { fill: url(#fw1-intro) }</style></head><body>"
+          "<div class=\"folioweld-page\" id=\"folioweld-page-1\" style=\"background: url(#fw1-intro)\">"
+          "<h2 id=\"fw1-intro\">S</h2><p id=\"solo\">s</p></div>"_qs))
         << result.toStdString();
 }
 
@@ -231,7 +235,7 @@ TEST_F(JoinOptionsTest, LinkedLocalSheetsAreInlinedAndScopedForEachPage)
                                 "<style%1>@import '../site/theme/missing.css';\n"
                                 "%2 { background: url(../site/theme/img/bg.png) } %2 h1 { color: teal }\n</style>"_qs;
     EXPECT_EQ(result,
-        u"<html><head>"_qs + sheetOfPage.arg(u" media=\"screen, print\""_qs, u"#folioweld-page-1"_qs, u"1"_qs)
+        s_keptHead + sheetOfPage.arg(u" media=\"screen, print\""_qs, u"#folioweld-page-1"_qs, u"1"_qs)
             + u"<link rel=\"stylesheet\" href=\"https://example.org/site.css\">"
               "<link rel=\"stylesheet\" href=\"../site/pages/nowhere.css\">"_qs
             + sheetOfPage.arg(QString(), u"#folioweld-page-2"_qs, u"2"_qs)
@@ -254,7 +258,7 @@ TEST_F(JoinOptionsTest, LinkedSheetsByFileUrlAndImportsDeeperThanTheLimit)
     const QString fileUrl = QUrl::fromLocalFile(root.filePath(QStringLiteral("deep/sheet0.css"))).toString();
     write("deep/page.html", "<link rel=\"stylesheet\" href=\"" + fileUrl.toUtf8() + "\"><link rel=\"stylesheet\" href=\"/deep/sheet0.css\"><p>p</p>");
     const QString result = join({QStringLiteral("deep/page.html")}, Chosen{.keepStyles = true});
-    QString expected = u"<html><head>"_qs;
+    QString expected = s_keptHead;
     const int deepest = join::s_maximumImportDepth; // the link's sheet is level 0
     expected += QStringLiteral("<style>@import \"../deep/sheet%1.css\";\n#folioweld-page-1 .s%2 {}</style>").arg(deepest + 1).arg(deepest);
     for (int i = deepest - 1; i >= 0; --i) {
@@ -281,7 +285,7 @@ TEST_F(JoinOptionsTest, KeptStylesReadOnlyCssFilesInsideTheInputsFolder)
     // The inputs' common folder is site/: only its own sheet is read, and the sheet it imports from outside stays an import.
     const QString result = join({QStringLiteral("site/a/page.html"), QStringLiteral("site/b/page.html")}, Chosen{.keepStyles = true});
     EXPECT_EQ(result.left(result.indexOf(u"</head>"_qs)),
-        u"<html><head><link rel=\"stylesheet\" href=\"../secret/key.css\"><link rel=\"stylesheet\" href=\"../site/notes.txt\">"
+        s_keptHead + u"<link rel=\"stylesheet\" href=\"../secret/key.css\"><link rel=\"stylesheet\" href=\"../site/notes.txt\">"
         "<link rel=\"stylesheet\" href=\"../site/a/leak.css\"><link rel=\"stylesheet\" href=\"file:///proc/self/environ\">"
         "<link rel=\"stylesheet\" href=\"../site/a/pipe.css\"><style>@import \"../secret/key.css\";\n#folioweld-page-1 .own { }</style>"_qs);
 }
@@ -314,7 +318,7 @@ TEST_F(JoinOptionsTest, LinkedSheetsCannotEndTheirStyleElement)
                                 "#folioweld-page-1 q { color: \uFFFD"
                                 "0\uFDD1 }</style>"_qs))
         << result.toStdString();
-    EXPECT_EQ(result.count(u"</style>"_qs), 2); // the page's own <style> and the sheet's
+    EXPECT_EQ(result.count(u"</style>"_qs), 3); // the wrappers' rule, the page's own <style> and the sheet's
 }
 
 TEST_F(JoinOptionsTest, BodyColoursGoOnTheWrapperBeneathThePageRules)
@@ -338,10 +342,25 @@ TEST_F(JoinOptionsTest, BodyColoursGoOnTheWrapperBeneathThePageRules)
         const QString result = join({QStringLiteral("colours/page.html")}, Chosen{.keepStyles = true});
         const QString rule = *c.rule ? u"<style>"_qs + QString::fromUtf8(c.rule) + u"</style>"_qs : QString();
         EXPECT_EQ(result,
-            u"<html><head>"_qs + rule
+            s_keptHead + rule
                 + u"<style>#folioweld-page-1 { color: red }</style></head><body><div class=\"folioweld-page\" id=\"folioweld-page-1\"><p>x</p></div>"_qs
                 + s_end);
     }
+}
+
+// The first field of the joined page to take the focus is the first page's;
+// a later page's would scroll the result away from its start.
+TEST_F(JoinOptionsTest, UniqueIdsKeepAutofocusOnTheFirstPageOnly)
+{
+    write("focus/one.html", "<input name=\"q\" autofocus>");
+    write("focus/two.html", "<textarea autofocus=\"autofocus\"></textarea><button AUTOFOCUS id=\"go\">go</button>");
+    const QStringList pages{QStringLiteral("focus/one.html"), QStringLiteral("focus/two.html")};
+    EXPECT_EQ(join(pages, Chosen{.uniqueIds = true}),
+        s_head
+            + u"<div class=\"folioweld-page\" id=\"folioweld-page-1\"><input name=\"q\" autofocus=\"\"></div>"
+              "<div class=\"folioweld-page\" id=\"folioweld-page-2\"><textarea></textarea><button id=\"go\">go</button></div>"_qs
+            + s_end);
+    EXPECT_EQ(join(pages, Chosen{.rebaseLinks = true}).count(u" autofocus="_qs), 3);
 }
 
 TEST_F(JoinOptionsTest, IdsOfOnePageOnlyKeepTheirNames)

@@ -188,6 +188,32 @@ TEST_F(MainWindowTest, HelpShowsItsMessageWithTheApplicationTitle)
     EXPECT_EQ(fakes.messages.shown[0].buttons, platform::MessageButtons::Ok);
 }
 
+TEST_F(MainWindowTest, ReturnPressesTheFocusedButtonAsSpaceDoes)
+{
+    start();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        fakes.messages.shown.clear();
+        control("PushButton6")->setFocus();
+        QTest::keyClick(control("PushButton6"), key);
+        EXPECT_EQ(fakes.messages.shown.size(), 1);
+    }
+    fakes.folders.answers = {QStringLiteral("/srv/Reports")};
+    control("PushButton12")->setFocus();
+    QTest::keyClick(control("PushButton12"), Qt::Key_Return);
+    EXPECT_EQ(text1()->text(), QStringLiteral("/srv/Reports/"));
+}
+
+TEST_F(MainWindowTest, StartShowsWhereTheFocusIs)
+{
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(list()->hasFocus());
+    const QImage focused = list()->grab().toImage();
+    control("PushButton6")->setFocus();
+    EXPECT_NE(list()->grab().toImage(), focused); // the empty list itself showed the focus
+}
+
 TEST_F(MainWindowTest, ClosingEndsTheProgramAtOnce)
 {
     start();

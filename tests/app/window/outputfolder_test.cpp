@@ -4,8 +4,12 @@
 #include "platform/qt/qtservices.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
 using namespace folioweld;
 
@@ -92,6 +96,46 @@ TEST_F(OutputFolder, CancellingTheBrowseDialogChangesNothing)
     EXPECT_EQ(text1()->text(), QStringLiteral("/srv/typed/"));
     EXPECT_EQ(setting("Text1"), QStringLiteral("/srv/typed/"));
     EXPECT_EQ(setting("LastFolderDot"), QStringLiteral("/srv/a"));
+    expectNoBox();
+}
+
+TEST_F(OutputFolder, BrowseStartsAtTheOutputFolderWhenTheBoxNamesOne)
+{
+    storeSetting("LastFolderDot", QStringLiteral("/srv/a"));
+    start();
+    typeIntoText1(programFolder.path() + QStringLiteral("//"));
+    click("PushButton12");
+    typeIntoText1(programFolder.filePath(QStringLiteral("missing/")));
+    click("PushButton12");
+    EXPECT_EQ(fakes.folders.initialFolders, QStringList({programFolder.path(), QStringLiteral("/srv/a")}));
+    expectNoBox();
+}
+
+// A folder dragged from the file manager names itself, not its file:// address.
+TEST_F(OutputFolder, FolderDroppedOnTheBoxGivesItsPlainPath)
+{
+    start();
+    QFile file(programFolder.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const auto drop = [&](const QUrl &url) {
+        QMimeData data;
+        data.setUrls({url});
+        data.setText(url.toString()); // as file managers send it
+        const QPoint at = text1()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(text1(), &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(text1(), &drop);
+        return enter.isAccepted();
+    };
+    EXPECT_TRUE(drop(QUrl::fromLocalFile(programFolder.path())));
+    EXPECT_EQ(text1()->text(), programFolder.path() + u'/');
+    EXPECT_EQ(setting("Text1"), programFolder.path() + u'/');
+
+    EXPECT_FALSE(drop(QUrl::fromLocalFile(file.fileName())));
+    EXPECT_FALSE(drop(QUrl(QStringLiteral("https://example.org/folder/"))));
+    EXPECT_EQ(text1()->text(), programFolder.path() + u'/');
     expectNoBox();
 }
 
