@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -42,8 +43,7 @@ const QString s_resultInList =
     QStringLiteral("The list holds %1, the file that the join writes its result to. Nothing has been joined and the file is left as it is: "
                    "remove it from the list or choose another output folder.");
 const QString s_notLoadedInTime = QStringLiteral("The file %1 did not finish loading in time and is not joined.");
-const QString s_spoiledSource = QStringLiteral("src=\"about:");
-const QString s_repairedSource = QStringLiteral("src=\"");
+const QString s_resultNotBegun = QStringLiteral("The result was not begun, so nothing can be added to it.");
 constexpr int s_complete = 4;
 constexpr int s_waitBudget = 500000;
 
@@ -70,11 +70,6 @@ bool isRegularFile(const QString &path)
 }
 
 } // namespace
-
-QString repairAboutSources(QString html)
-{
-    return std::move(html.replace(s_spoiledSource, s_repairedSource, Qt::CaseInsensitive)); // in place: the text can be large
-}
 
 void waitPass()
 {
@@ -244,20 +239,18 @@ void JoinRun::joinThroughEngine(app::Trap &trap, const QString &outputPath, bool
     if (!emptyBothDocuments(trap)) {
         return; // on with the caller's next step, 236
     }
-    WebBrowser &result = m_parts.WebBrowser1;
-    QString html;
     trap.run({
         {190,
             [&] {
-                const int count = entryCount();
-                for (int i = 1; i <= count && !trap.stopped(); ++i) {
-                    appendFile(trap, i);
-                }
+                startResult(outputPath);
+                appendEveryFile(trap);
             }},
-        {226, [&] { html = repairAboutSources(finishedPage(result)); }},
-        {232, [&] { m_parts.storage.setSaveAsUnicode(NeedsUnicode(html)); }},
-        {234, [&] { resultWritten = m_parts.storage.SaveStringToFileFSO(html, outputPath); }},
+        {226, [&] { finishResult(); }},
+        {232, [&] { m_parts.storage.setSaveAsUnicode(resultNeedsUnicode()); }},
+        {234, [&] { resultWritten = saveResult(outputPath); }},
     });
+    m_joined.reset(); // a result not saved leaves no file behind
+    m_wholePage.clear();
 }
 
 bool JoinRun::emptyBothDocuments(app::Trap &trap)
@@ -307,29 +300,80 @@ void JoinRun::appendFile(app::Trap &trap, int position)
             app::WhenTestFails::SkipAction},
         {214,
             [&] {
-                appendBody(path, position, loader.Document());
+                appendBody(path, position, loader);
                 m_joinedFiles += loaded;
             }},
     });
 }
 
-void JoinRun::appendBody(const QString &path, int position, HtmlDocument &page)
+void JoinRun::startResult(const QString &outputPath)
 {
-    HtmlDocument &result = m_parts.WebBrowser1.Document();
+    m_joined.reset();
+    m_wholePage.clear();
+    if (!m_shaping) {
+        const auto [pageStart, pageEnd] = m_parts.WebBrowser1.Document().pageMarkupAroundBodyEnd();
+        m_joined = std::make_unique<JoinedFile>(outputPath, pageStart, pageEnd);
+    }
+}
+
+void JoinRun::appendEveryFile(app::Trap &trap)
+{
+    // Each file is loaded ahead of its turn on worker threads; its turn still
+    // comes through steps 192 to 214, one file after the other.
+    WebBrowser &loader = m_parts.WebBrowser2;
+    loader.loadAhead(m_paths, m_shaping ? PageKeeping::Document : PageKeeping::BodyInsertion);
+    const QScopeGuard stopLoadingAhead([&loader] { loader.stopLoadingAhead(); });
+    const int count = entryCount();
+    for (int i = 1; i <= count && !trap.stopped(); ++i) {
+        appendFile(trap, i);
+    }
+}
+
+void JoinRun::appendBody(const QString &path, int position, WebBrowser &page)
+{
     if (m_shaping) {
-        result.body().insertAdjacentHTML(s_beforeEnd, m_shaping->pageMarkup(path, position, entryCount(), page));
+        HtmlDocument &result = m_parts.WebBrowser1.Document();
+        result.body().insertAdjacentHTML(s_beforeEnd, m_shaping->pageMarkup(path, position, entryCount(), page.Document()));
         return;
     }
-    // body().insertAdjacentHTML("beforeEnd", body().InnerHTML()) in the engine's
-    // own UTF-8, without turning every page into UTF-16 and back.
-    result.appendToBody(page.bodyMarkup());
+    // body().insertAdjacentHTML("beforeEnd", body().InnerHTML()), prepared by
+    // the worker that loaded the page, written to the result at once.
+    if (!m_joined) {
+        throw app::Failure(s_resultNotBegun);
+    }
+    m_joined->append(page.BodyInsertion());
+}
+
+void JoinRun::finishResult()
+{
+    if (m_shaping) {
+        m_wholePage = repairAboutSources(finishedPage(m_parts.WebBrowser1));
+        return;
+    }
+    m_context.errorBox.setSubject(QString()); // what fails from here on is the result's
+    if (m_joined) {
+        m_joined->finish();
+    }
+}
+
+bool JoinRun::resultNeedsUnicode() const
+{
+    return m_shaping ? NeedsUnicode(m_wholePage) : m_joined && m_joined->needsUnicode();
+}
+
+bool JoinRun::saveResult(const QString &outputPath)
+{
+    if (m_shaping) {
+        return m_parts.storage.SaveStringToFileFSO(m_wholePage, outputPath);
+    }
+    return m_joined && m_parts.storage.SaveJoinedFileFSO(*m_joined, outputPath);
 }
 
 QString JoinRun::finishedPage(WebBrowser &result)
 {
     m_context.errorBox.setSubject(QString()); // what fails from here on is the result's
     QString html = result.Document().documentElement().outerHTML();
-    return m_shaping ? m_shaping->finish(std::move(html)) : html;
+    return m_shaping->finish(std::move(html));
 }
 
 bool JoinRun::listHolds(const QString &resultPath) const

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "app/shell/context.h"
+#include "joinedfile.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace folioweld::app {
 class Trap;
@@ -82,7 +84,14 @@ private:
     bool listHolds(const QString &resultPath) const;
     // Says why the run does not start, and ends it.
     void refuseResultInList(const QString &resultPath, app::Trap &trap);
-    void appendBody(const QString &path, int position, HtmlDocument &page);
+    // The result, begun, appended to, finished and saved: written as it grows,
+    // or, for a shaping that reads it whole, held in the result document.
+    void startResult(const QString &outputPath);
+    void appendEveryFile(app::Trap &trap);
+    void appendBody(const QString &path, int position, WebBrowser &page);
+    void finishResult();
+    bool resultNeedsUnicode() const;
+    bool saveResult(const QString &outputPath);
     QString finishedPage(WebBrowser &result);
     void showBusy();
     void inform(const QString &text, JoinOutcome outcome);
@@ -93,14 +102,12 @@ private:
     Parts m_parts;
     QStringList m_paths; // the list as it stood when the run started
     JoinShaping *m_shaping = nullptr; // of the run under way
+    std::unique_ptr<JoinedFile> m_joined; // the result of a run without shaping
+    QString m_wholePage; // the finished result of a run with shaping
     bool m_isJoining = false;
     JoinOutcome m_outcome = JoinOutcome::TurnedAway;
     int m_joinedFiles = 0;
 };
-
-// The engine's serialization with "src=" + '"' + "about:" (any letter case)
-// turned back into "src=" + '"', all occurrences, left to right.
-QString repairAboutSources(QString html);
 
 // One pass of a wait: the events now pending or, when there are none, the
 // first to arrive within about a millisecond, so that waiting costs no CPU.

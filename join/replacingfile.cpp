@@ -49,7 +49,7 @@ bool ReplacingFile::open()
     for (int attempt = 0; attempt < s_attempts; ++attempt) {
         const QByteArray name = temporaryName(m_path, attempt);
         // O_EXCL: a new file or nothing; a link at the name is not followed.
-        const int handle = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, s_newFileMode);
+        const int handle = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, s_newFileMode);
         if (handle < 0) {
             if (errno == EEXIST) {
                 continue;
@@ -104,14 +104,60 @@ bool ReplacingFile::write(QByteArrayView bytes)
             continue;
         }
         if (written < 0) {
-            m_error = qt_error_string(errno);
-            m_writeFailed = true;
-            return false;
+            return failToWrite(errno);
         }
         next += written;
         left -= written;
     }
     return left == 0;
+}
+
+bool ReplacingFile::sync()
+{
+    return m_handle >= 0 && (::fsync(m_handle) == 0 || failToWrite(errno));
+}
+
+bool ReplacingFile::readBack(qint64 offset, char *into, qint64 length)
+{
+    while (length > 0 && m_handle >= 0) {
+        const ssize_t count = ::pread(m_handle, into, size_t(length), off_t(offset));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return failToWrite(count < 0 ? errno : EIO);
+        }
+        into += count;
+        offset += count;
+        length -= count;
+    }
+    return length == 0;
+}
+
+bool ReplacingFile::writeAt(qint64 offset, QByteArrayView bytes)
+{
+    const char *next = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0 && m_handle >= 0) {
+        const ssize_t written = ::pwrite(m_handle, next, size_t(left), off_t(offset));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return failToWrite(errno);
+        }
+        next += written;
+        offset += written;
+        left -= written;
+    }
+    return left == 0;
+}
+
+bool ReplacingFile::failToWrite(int error)
+{
+    m_error = qt_error_string(error);
+    m_writeFailed = true;
+    return false;
 }
 
 void ReplacingFile::cancel()

@@ -35,6 +35,19 @@ public:
     // errorString(), when that fails; nothing is renamed then.
     bool write(QByteArrayView bytes);
 
+    // Reads back length bytes of what was written, from offset on. False,
+    // with errorString(), when that fails (nothing is renamed then).
+    bool readBack(qint64 offset, char *into, qint64 length);
+    // Writes bytes at offset, over what was written there or past its end;
+    // write() goes on at the end of the file. False, with errorString(), when
+    // that fails (nothing is renamed then).
+    bool writeAt(qint64 offset, QByteArrayView bytes);
+
+    // Makes the bytes written so far durable; callable from another thread
+    // while nothing is written. False, with errorString(), when that fails
+    // (nothing is renamed then).
+    bool sync();
+
     // Makes the written bytes durable and renames the temporary file over
     // path. False, with errorString(), when a write, the flush or the rename
     // failed; path then keeps what it held and the temporary file is gone.
@@ -48,6 +61,7 @@ public:
 
 private:
     bool fail(int error);
+    bool failToWrite(int error); // the file stays, and is not renamed
 
     QString m_path;
     QByteArray m_temporaryName;

@@ -4,6 +4,7 @@
 
 #include "app/core/failure.h"
 #include "app/shell/trap.h"
+#include "joinedfile.h"
 #include "replacingfile.h"
 
 #include <algorithm>
@@ -33,19 +34,7 @@ bool writeText(ReplacingFile &file, const QString &text, bool unicode)
         return false;
     }
     for (qsizetype start = 0; start < text.size(); start += sliceLength) {
-        const QStringView slice = QStringView(text).sliced(start, std::min(sliceLength, text.size() - start));
-        QByteArray bytes;
-        if (unicode) {
-            bytes.resize(slice.size() * 2);
-            for (qsizetype index = 0; index < slice.size(); ++index) {
-                const char16_t unit = slice[index].unicode();
-                bytes[2 * index] = char(unit & 0xFF);
-                bytes[2 * index + 1] = char(unit >> 8);
-            }
-        } else {
-            bytes = toWindows1252(slice);
-        }
-        if (!file.write(bytes)) {
+        if (!file.write(encodedText(QStringView(text).sliced(start, std::min(sliceLength, text.size() - start)), unicode))) {
             return false;
         }
     }
@@ -66,17 +55,34 @@ TextStorage::TextStorage(app::ErrorBox &errorBox)
 
 bool TextStorage::SaveStringToFileFSO(const QString &text, const QString &path)
 {
-    app::Trap trap(m_errorBox, QLatin1String(s_saveStringLocation));
     std::optional<ReplacingFile> stream;
+    return save(
+        path, [&]() -> ReplacingFile & { return stream.emplace(path); }, [](ReplacingFile &file) { return file.open(); },
+        [&](ReplacingFile &file) { return writeText(file, text, m_saveAsUnicode); });
+}
+
+bool TextStorage::SaveJoinedFileFSO(JoinedFile &joined, const QString &path)
+{
+    // Opened as the join began and written as it went: only what came of it is left to tell.
+    return save(
+        path, [&]() -> ReplacingFile & { return joined.file(); }, [&](ReplacingFile &) { return joined.opened(); },
+        [&](ReplacingFile &) { return joined.written(); });
+}
+
+bool TextStorage::save(const QString &path, const std::function<ReplacingFile &()> &make, const std::function<bool(ReplacingFile &)> &open,
+    const std::function<bool(ReplacingFile &)> &write)
+{
+    app::Trap trap(m_errorBox, QLatin1String(s_saveStringLocation));
+    ReplacingFile *stream = nullptr;
     bool opened = false;
     QString writeFailure; // the cause, again at 120, of a write that failed
     bool saved = false;
     trap.run({
-        {102, [&] { stream.emplace(path); }},
+        {102, [&] { stream = &make(); }},
         {104,
             [&] {
                 // Only the temporary file is opened; path keeps its content until the rename.
-                if (!stream->open()) {
+                if (!open(*stream)) {
                     throw app::Failure(describe(s_cannotOpenForWriting, path, stream->errorString()));
                 }
                 opened = true;
@@ -86,7 +92,7 @@ bool TextStorage::SaveStringToFileFSO(const QString &text, const QString &path)
                 if (!opened) {
                     throw app::Failure(describe(s_cannotWrite, path, QLatin1String(s_notOpen)));
                 }
-                if (!writeText(*stream, text, m_saveAsUnicode)) {
+                if (!write(*stream)) {
                     writeFailure = stream->errorString();
                     stream->cancel();
                     throw app::Failure(describe(s_cannotWrite, path, writeFailure));
@@ -105,12 +111,18 @@ bool TextStorage::SaveStringToFileFSO(const QString &text, const QString &path)
                 }
                 saved = true;
             }},
-        {122, [&] { stream.reset(); }}, {124, [] {}}, // nothing else to release
+        {122,
+            [&] {
+                if (stream) {
+                    stream->cancel();
+                }
+            }},
+        {124, [] {}}, // nothing else to release
     });
     return saved;
 }
 
-bool NeedsUnicode(const QString &text)
+bool NeedsUnicode(QStringView text)
 {
     for (const QChar character : text) {
         const int code = windows1252Code(character.unicode());
@@ -119,6 +131,20 @@ bool NeedsUnicode(const QString &text)
         }
     }
     return false;
+}
+
+QByteArray encodedText(QStringView text, bool unicode)
+{
+    if (!unicode) {
+        return toWindows1252(text);
+    }
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char16_t unit = text[index].unicode();
+        bytes[2 * index] = char(unit & 0xFF);
+        bytes[2 * index + 1] = char(unit >> 8);
+    }
+    return bytes;
 }
 
 } // namespace folioweld::join

@@ -4,13 +4,19 @@
 
 #include "replacingfile.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
+
+#include <functional>
 
 namespace folioweld::app {
 class ErrorBox;
 }
 
 namespace folioweld::join {
+
+class JoinedFile;
 
 inline constexpr auto s_saveStringLocation = "in Weldpage2021/08/31.RFTSFSO.SaveStringToFileFSO ";
 
@@ -39,10 +45,21 @@ public:
     // (NeedsUnicode avoids that).
     bool SaveStringToFileFSO(const QString &text, const QString &path);
 
+    // Renames the result that file has written as the join went (see
+    // joinedfile.h) over path, with the same boxes as SaveStringToFileFSO for
+    // the same failures, shown now: the open at the join's start that failed
+    // (104, 112, 120), a write on the way that failed (112, 120). True when
+    // path now holds the result. Its form was chosen as it was written.
+    bool SaveJoinedFileFSO(JoinedFile &file, const QString &path);
+
     // A seam for tests: runs as each save is about to rename its new file over path.
     void setBeforeRename(ReplacingFile::BeforeRename beforeRename) { m_beforeRename = std::move(beforeRename); }
 
 private:
+    // The one trapped save: make the stream, open it, write it, rename it.
+    bool save(const QString &path, const std::function<ReplacingFile &()> &make, const std::function<bool(ReplacingFile &)> &open,
+        const std::function<bool(ReplacingFile &)> &write);
+
     app::ErrorBox &m_errorBox;
     ReplacingFile::BeforeRename m_beforeRename;
     bool m_saveAsUnicode = false;
@@ -52,6 +69,10 @@ private:
 // other than backspace, tab, line feed and carriage return, a character whose
 // Windows-1252 code lies between 127 and 159, or a character that
 // Windows-1252 cannot represent at all. The empty text gives false.
-bool NeedsUnicode(const QString &text);
+bool NeedsUnicode(QStringView text);
+
+// text in the form a save writes it, without the byte-order mark: UTF-16LE,
+// or Windows-1252 with "?" for a character it cannot represent.
+QByteArray encodedText(QStringView text, bool unicode);
 
 } // namespace folioweld::join

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace folioweld::fixtures {
 
 // Writes content at path, making the folders on the way; returns path.
@@ -18,5 +21,29 @@ inline QString writeTestFile(const QString &path, const QByteArray &content)
     file.write(content);
     return path;
 }
+
+// Makes every file write of this process fail past a number of bytes, as a
+// full disk does, while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_previousHandler)(int);
+};
 
 } // namespace folioweld::fixtures

@@ -172,6 +172,24 @@ void HtmlDocument::appendToBody(const QByteArray &utf8Markup)
     }
 }
 
+std::pair<QByteArray, QByteArray> HtmlDocument::pageMarkupAroundBodyEnd() const
+{
+    QByteArray out;
+    engine::Serializer serializer(d->tree, out);
+    serializer.setAppended(d->body, &d->appended);
+    serializer.serializeNode(d->root);
+    qsizetype bodyEnd = serializer.appendedOffset();
+    for (const QByteArray &fragment : d->appended) {
+        bodyEnd += fragment.size();
+    }
+    return {out.first(bodyEnd), out.sliced(bodyEnd)};
+}
+
+QByteArray bodyInsertion(const HtmlDocument &page)
+{
+    return bodyFragmentMarkup(page.bodyMarkup());
+}
+
 engine::Document &HtmlDocument::tree()
 {
     return d->tree;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace folioweld::engine {
 class Document;
@@ -77,6 +78,10 @@ public:
     QByteArray pageMarkup() const;
     void appendToBody(const QByteArray &utf8Markup);
 
+    // pageMarkup() cut in two where markup appended to the body goes: what
+    // comes before it and what after it.
+    std::pair<QByteArray, QByteArray> pageMarkupAroundBodyEnd() const;
+
     // The page's tree and its <body> (or <frameset>), for the units that read
     // and rewrite the page in place (HtmlRewriter). Markup appended to the body
     // is not in the tree.
@@ -89,5 +94,11 @@ private:
     explicit HtmlDocument(std::unique_ptr<Private> d);
     std::unique_ptr<Private> d;
 };
+
+// What body().insertAdjacentHTML("beforeEnd", page.body().InnerHTML()) adds
+// to a result document, serialized in UTF-8: the page's body markup parsed as
+// a fragment in the context of a <body> of a quirks-mode document. It does
+// not depend on what the result holds, so any thread may prepare it.
+QByteArray bodyInsertion(const HtmlDocument &page);
 
 } // namespace folioweld::join

@@ -74,6 +74,17 @@ int reopenForReading(int located, const QByteArray &name, const struct stat &exa
 
 } // namespace
 
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    constexpr qint64 nanoseconds = 1000000000;
+    return FileStamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), status.st_mtim.tv_sec * nanoseconds + status.st_mtim.tv_nsec,
+        status.st_ctim.tv_sec * nanoseconds + status.st_ctim.tv_nsec};
+}
+
 void failToLoad(const QString &path, const QString &reason)
 {
     throw app::Failure(QString::fromLatin1(s_cannotLoad).arg(app::shownName(path), reason));

@@ -6,7 +6,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace folioweld::join {
+
+// What tells one state of a file from another: which file a path names, its
+// size, and the times its content and its status last changed.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds
+    qint64 changed = 0; // nanoseconds
+    bool operator==(const FileStamp &) const = default;
+};
+
+// The stamp of the file at path (links followed), or std::nullopt when there
+// is none to be had (a missing file, a folder on the way that cannot be searched).
+std::optional<FileStamp> fileStamp(const QString &path);
 
 // Throws app::Failure "The file <path> cannot be loaded: <reason>.", the
 // words of every refusal of a page.

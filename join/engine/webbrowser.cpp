@@ -12,20 +12,19 @@ namespace folioweld::join {
 namespace {
 
 constexpr auto s_stillLoading = "The page is still loading.";
-constexpr auto s_outOfMemory = "The file %1 cannot be loaded: there is not enough memory.";
+constexpr auto s_insertionOnly = "Only the body of the page was kept.";
 
 bool isAboutBlank(const QString &target)
 {
     return target.compare(QLatin1String(WebBrowser::s_aboutBlank), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+std::unique_ptr<HtmlDocument> loadBlank(const QString &, const std::atomic_bool *)
+{
+    return HtmlDocument::blank();
+}
 
-// What the worker hands back: a document, or the description of its failure.
-struct WebBrowser::Outcome {
-    std::shared_ptr<HtmlDocument> document;
-    QString failure;
-};
+} // namespace
 
 WebBrowser::WebBrowser(QObject *parent, PageLoader loader)
     : QObject(parent)
@@ -36,6 +35,7 @@ WebBrowser::WebBrowser(QObject *parent, PageLoader loader)
 WebBrowser::~WebBrowser()
 {
     // No load outlives its instance.
+    stopLoadingAhead();
     if (m_cancelled) {
         m_cancelled->store(true);
     }
@@ -47,19 +47,16 @@ void WebBrowser::Stop()
     if (m_readyState != Loading) {
         return;
     }
-    ++m_generation; // what the stopped load hands back is not taken
-    m_cancelled->store(true);
+    abandonLoad();
     m_loading.waitForFinished();
     holdEmptyDocument();
 }
 
 void WebBrowser::Navigate2(const QString &pathOrAboutBlank)
 {
-    ++m_generation;
-    if (m_cancelled) {
-        m_cancelled->store(true);
-    }
+    abandonLoad();
     m_document.reset();
+    m_insertion.clear();
     m_loadFailure.reset();
     m_readyState = Loading;
     if (!isAboutBlank(pathOrAboutBlank)) {
@@ -68,6 +65,9 @@ void WebBrowser::Navigate2(const QString &pathOrAboutBlank)
         } catch (const app::Failure &) {
             holdEmptyDocument();
             throw;
+        }
+        if (takeTurnAhead(pathOrAboutBlank)) {
+            return;
         }
     }
     startLoading(pathOrAboutBlank);
@@ -79,48 +79,130 @@ HtmlDocument &WebBrowser::Document()
         throw app::Failure(*m_loadFailure);
     }
     if (!m_document) {
-        throw app::Failure(QLatin1String(s_stillLoading));
+        throw app::Failure(QLatin1String(m_readyState == Complete ? s_insertionOnly : s_stillLoading));
     }
     return *m_document;
+}
+
+QByteArray WebBrowser::BodyInsertion()
+{
+    if (m_readyState == Complete && !m_document && !m_loadFailure) {
+        return m_insertion;
+    }
+    return bodyInsertion(Document());
+}
+
+void WebBrowser::loadAhead(const QStringList &paths, PageKeeping keeping, PageLookahead::Limits limits)
+{
+    stopLoadingAhead();
+    m_keeping = keeping;
+    m_lookahead = std::make_unique<PageLookahead>(paths, m_loader, keeping, limits);
+    // A page whose turn came before it was loaded is taken as soon as it is.
+    connect(m_lookahead.get(), &PageLookahead::loaded, this, [this, run = ++m_lookaheadRun](int index) {
+        if (run == m_lookaheadRun) {
+            adoptLoadedAhead(index);
+        }
+    });
+}
+
+void WebBrowser::stopLoadingAhead()
+{
+    if (!m_lookahead) {
+        return;
+    }
+    if (m_awaited) {
+        ++m_generation;
+        holdEmptyDocument(); // the page whose turn it was goes with the lookahead
+    }
+    m_awaited.reset();
+    m_mostPagesAhead = m_lookahead->mostPagesAhead();
+    m_lookahead.reset();
+    ++m_lookaheadRun;
+    m_keeping = PageKeeping::Document;
+}
+
+// Whatever the load under way, what it hands back is no longer taken.
+void WebBrowser::abandonLoad()
+{
+    ++m_generation;
+    if (m_cancelled) {
+        m_cancelled->store(true);
+    }
+    if (m_awaited) {
+        m_lookahead->cancel(*m_awaited);
+        m_awaited.reset();
+    }
+}
+
+bool WebBrowser::takeTurnAhead(const QString &path)
+{
+    const std::optional<PageLookahead::Claim> claim = m_lookahead ? m_lookahead->claim(path) : std::nullopt;
+    if (!claim) {
+        return false;
+    }
+    m_awaited = claim->index;
+    m_turnPath = path;
+    m_turnStamp = fileStamp(path);
+    if (claim->loaded) {
+        // Loaded already: the ready state still advances only through the event loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this, run = m_lookaheadRun, index = claim->index] {
+                if (run == m_lookaheadRun) {
+                    adoptLoadedAhead(index);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void WebBrowser::adoptLoadedAhead(int index)
+{
+    if (m_awaited != index) {
+        return; // its turn was given up
+    }
+    const std::unique_ptr<LoadedPage> page = m_lookahead->take(index);
+    if (!page) {
+        return; // not loaded yet
+    }
+    m_awaited.reset();
+    if (page->cancelled || page->stamp != m_turnStamp) {
+        startLoading(m_turnPath); // changed since it was read: it is read as it is now
+        return;
+    }
+    finishLoading(*page);
 }
 
 void WebBrowser::startLoading(const QString &target)
 {
     m_cancelled = std::make_shared<std::atomic_bool>(false);
-    const quint64 generation = m_generation;
     const bool blank = isAboutBlank(target);
-    QFuture<Outcome> future = QtConcurrent::run([target, blank, cancelled = m_cancelled, load = m_loader] {
-        Outcome outcome;
-        try {
-            outcome.document = blank ? HtmlDocument::blank() : load(target, cancelled.get());
-        } catch (const app::Failure &failure) {
-            outcome.failure = failure.description();
-        } catch (const std::bad_alloc &) {
-            outcome.failure = QString::fromLatin1(s_outOfMemory).arg(target);
-        }
-        return outcome;
-    });
+    QFuture<std::shared_ptr<LoadedPage>> future = QtConcurrent::run(
+        [target, cancelled = m_cancelled, load = blank ? PageLoader(loadBlank) : m_loader, keeping = blank ? PageKeeping::Document : m_keeping] {
+            return std::shared_ptr<LoadedPage>(loadAndKeep(target, load, keeping, cancelled.get()));
+        });
     // The watcher reports through the event loop of this object's thread.
-    auto *watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+    auto *watcher = new QFutureWatcher<std::shared_ptr<LoadedPage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation = m_generation] {
         watcher->deleteLater();
-        finishLoading(watcher->result(), generation);
+        if (generation == m_generation) { // else a later Navigate2 replaced this load
+            finishLoading(*watcher->result());
+        }
     });
     watcher->setFuture(future);
     m_loading = QFuture<void>(future);
 }
 
-void WebBrowser::finishLoading(const Outcome &outcome, quint64 generation)
+void WebBrowser::finishLoading(LoadedPage &page)
 {
-    if (generation != m_generation) {
-        return; // a later Navigate2 replaced this load
-    }
-    if (outcome.document) {
-        m_document = outcome.document;
+    if (page.document || (!page.cancelled && page.failure.isEmpty())) {
+        m_document = std::move(page.document);
+        m_insertion = page.insertion;
         m_readyState = Complete;
     } else {
         holdEmptyDocument();
-        m_loadFailure = outcome.failure;
+        m_loadFailure = page.failure;
     }
     Q_EMIT DocumentComplete();
 }
@@ -128,6 +210,7 @@ void WebBrowser::finishLoading(const Outcome &outcome, quint64 generation)
 void WebBrowser::holdEmptyDocument()
 {
     m_document = HtmlDocument::blank();
+    m_insertion.clear();
     m_readyState = Complete;
 }
 

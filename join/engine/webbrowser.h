@@ -27,6 +27,7 @@
 #pragma once
 
 #include "htmldocument.h"
+#include "pagelookahead.h"
 
 #include <QObject>
 #include <QString>
@@ -54,10 +55,8 @@ public:
 
     static constexpr auto s_aboutBlank = "about:blank";
 
-    // How a file becomes a document, on a worker thread: loadPage() (see
-    // htmlloader.h), or a stand-in that tests give. It returns nullptr soon
-    // after cancelled is set.
-    using PageLoader = std::function<std::unique_ptr<HtmlDocument>(const QString &path, const std::atomic_bool *cancelled)>;
+    // How a file becomes a document (see pagelookahead.h).
+    using PageLoader = join::PageLoader;
 
     explicit WebBrowser(QObject *parent = nullptr, PageLoader loader = {});
     ~WebBrowser() override; // a load under way is stopped
@@ -80,17 +79,38 @@ public:
     int ReadyState() const { return m_readyState; }
 
     // The document now loaded. Throws app::Failure while the page is loading
-    // and, with the file and the reason, after a load that failed.
+    // and, with the file and the reason, after a load that failed; also when
+    // the page was kept as its body insertion only (see loadAhead()).
     HtmlDocument &Document();
+
+    // What appending the body of the page now loaded to an empty body adds:
+    // body().insertAdjacentHTML("beforeEnd", Document().body().InnerHTML())
+    // serialized, in UTF-8 (see bodyInsertion()). Throws as Document() does.
+    QByteArray BodyInsertion();
+
+    // From now on, loads the files of paths ahead of their turn, in list
+    // order, on worker threads (see pagelookahead.h), keeping each page as
+    // keeping says; a Navigate2 to the path whose turn it is takes its page
+    // from there, still through the event loop. A file changed since it was
+    // read ahead (its size, its times, or which file the path names) is read
+    // again at its turn. Ends what an earlier call started.
+    void loadAhead(const QStringList &paths, PageKeeping keeping, PageLookahead::Limits limits = {});
+    // Ends loading ahead: every load under way ahead is cancelled and has
+    // ended when this returns. Pages are kept whole again.
+    void stopLoadingAhead();
+    // The most pages that were ahead of their turn at one time, in the last loading ahead.
+    int mostPagesAhead() const { return m_mostPagesAhead; }
 
 Q_SIGNALS:
     // The ready state has just become 4.
     void DocumentComplete();
 
 private:
-    struct Outcome;
+    void abandonLoad();
+    bool takeTurnAhead(const QString &path);
+    void adoptLoadedAhead(int index);
     void startLoading(const QString &target);
-    void finishLoading(const Outcome &outcome, quint64 generation);
+    void finishLoading(LoadedPage &page);
     void holdEmptyDocument();
 
     PageLoader m_loader;
@@ -100,7 +120,16 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancelled;
     QFuture<void> m_loading; // the worker's load, to wait for when it is stopped
     std::shared_ptr<HtmlDocument> m_document;
+    QByteArray m_insertion;
     std::optional<QString> m_loadFailure;
+
+    PageKeeping m_keeping = PageKeeping::Document;
+    std::unique_ptr<PageLookahead> m_lookahead;
+    quint64 m_lookaheadRun = 0; // tells a late signal of an ended lookahead from the present one's
+    std::optional<int> m_awaited; // the page loading ahead whose turn it is
+    QString m_turnPath;
+    std::optional<FileStamp> m_turnStamp; // the file's state at its turn
+    int m_mostPagesAhead = 0;
 };
 
 } // namespace folioweld::join

@@ -7,17 +7,19 @@
 #include "join/htmlwordprocessor.h"
 #include "join/joincommand.h"
 #include "join/joinrun.h"
+#include "join/joinshaping.h"
 #include "join/textstorage.h"
 #include "join/wordsteps.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <mutex>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -36,30 +38,6 @@ QByteArray bytesOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
-
-// Makes every file write of this process fail past a few kilobytes, as a full
-// disk does, while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-        : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit small = m_saved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_previousHandler)(int);
-};
 
 class NoWordProcessor final : public platform::WordProcessor
 {
@@ -109,7 +87,7 @@ protected:
     join::JoinOutcome startJoining()
     {
         join::WordSteps steps(*wordProcessor, pointer);
-        join::JoinRun run(context, {list, [this] { return outputFolder; }, browser1, browser2, storage, steps});
+        join::JoinRun run(context, {list, [this] { return outputFolder; }, browser1, browser2, storage, steps, shaping});
         QObject::connect(&run, &join::JoinRun::progressValueChanged, [this](double value) { progressValues.append(value); });
         QObject::connect(&run, &join::JoinRun::progressTextChanged, [this](const QString &text) { progressTexts.append(text); });
         if (whileRunning) {
@@ -132,6 +110,25 @@ protected:
     QList<double> progressValues;
     QStringList progressTexts;
     std::function<void(join::JoinRun &)> whileRunning;
+    std::function<join::JoinShaping *()> shaping;
+};
+
+// The whole result held in the result document and saved at once, as the
+// join did before it wrote the result as it grew: the reference of the
+// result written as it grows.
+class WholePageJoin final : public join::JoinShaping
+{
+public:
+    QString pageMarkup(const QString &, int, int, join::HtmlDocument &page) override { return page.body().InnerHTML(); }
+    QString finish(QString html) override { return html; }
+};
+
+// The worker threads that load pages ahead, while it lives.
+class JoinWorkers
+{
+public:
+    explicit JoinWorkers(const char *count) { qputenv("FOLIOWELD_JOIN_WORKERS", count); }
+    ~JoinWorkers() { qunsetenv("FOLIOWELD_JOIN_WORKERS"); }
 };
 
 } // namespace
@@ -294,7 +291,7 @@ TEST_F(JoinRunTest, FailedWriteKeepsThePreviousResultAndNamesTheRealCause)
     addInput(QStringLiteral("a.html"), "<p>" + QByteArray(20000, 'x') + "</p>");
     join::JoinOutcome outcome;
     {
-        FileSizeLimit full(4096);
+        fixtures::FileSizeLimit full(4096);
         outcome = startJoining();
     }
     EXPECT_EQ(outcome, join::JoinOutcome::CannotJoin);
@@ -315,7 +312,7 @@ TEST_F(JoinRunTest, WordProcessorStepThatCannotBeSavedLeavesThePreviousPageWhole
     addInput(QStringLiteral("c.html"), "<p>C3</p>");
     join::JoinOutcome outcome;
     {
-        FileSizeLimit full(4096);
+        fixtures::FileSizeLimit full(4096);
         outcome = startJoining();
     }
     EXPECT_EQ(outcome, join::JoinOutcome::Done); // this run saved the pages of w.html and c.html
@@ -610,4 +607,82 @@ TEST_F(JoinRunTest, PageWhoseParseRunsOutOfMemoryIsNamedAtItsLoadingStepAndTheRu
     EXPECT_TRUE(boxes[0].contains(large) && boxes[0].contains(QStringLiteral("not enough memory"))
         && boxes[0].contains(QStringLiteral("PushButton2_Click at line 214")))
         << boxes[0].toStdString();
+}
+
+TEST_F(JoinRunTest, PagesLoadedAheadAndWrittenAsTheyComeGiveTheWholePagesResultByteForByte)
+{
+    addInput(QStringLiteral("ascii.html"), "<p>plain <img src=\"pics/a.png\"></p>");
+    addInput(QStringLiteral("latin.html"), "<meta charset=windows-1252><p>caf\xe9 &amp; cr\xe8me</p>");
+    addInput(QStringLiteral("utf16.html"), QByteArray("\xff\xfe<\0p\0>\0\xe9\0<\0/\0p\0>\0", 18));
+    addInput(QStringLiteral("notes.txt"), "a < b & c\n");
+    list.Add(input.filePath(QStringLiteral("gone.html")));
+    addInput(QStringLiteral("blob.dat"), QByteArray("\x00\x01\x02PK", 5));
+    // A spoiled source of the engine's kind, and one made of two pages' text.
+    addInput(QStringLiteral("spoiled.html"), "<img src=\"about:pics/b.png\"><p>x</p>src=\"ab");
+    addInput(QStringLiteral("rest.html"), "out:c.png\" <p>y</p>");
+    QByteArray lines;
+    for (int line = 0; line < 300000; ++line) {
+        lines += "line\n";
+    }
+    addInput(QStringLiteral("big.html"), "<pre>" + lines + "</pre>");
+    addInput(QStringLiteral("dash.html"), "<p>\xe2\x80\x93</p>"); // Unicode from here on: what was written is widened
+    addInput(QStringLiteral("last.html"), "<table><tr><td>end</table>");
+
+    struct Run {
+        QByteArray result;
+        QStringList boxes;
+        QStringList progress;
+    };
+    const auto join = [&](const char *workers, join::JoinShaping *reference) {
+        const JoinWorkers threads(workers);
+        shaping = [reference] { return reference; };
+        fakes.messages.shown.clear();
+        progressTexts.clear();
+        EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+        return Run{result(), errorBoxes(), progressTexts};
+    };
+    WholePageJoin wholePage;
+    const Run reference = join("1", &wholePage);
+    ASSERT_TRUE(reference.result.startsWith("\xff\xfe"));
+    ASSERT_EQ(reference.boxes.size(), 2) << reference.boxes.join(u'\n').toStdString();
+    for (const char *workers : {"1", "2", "4"}) {
+        SCOPED_TRACE(workers);
+        const Run run = join(workers, nullptr);
+        EXPECT_TRUE(run.result == reference.result) << run.result.size() << " bytes against " << reference.result.size();
+        EXPECT_EQ(run.boxes, reference.boxes);
+        EXPECT_EQ(run.progress, reference.progress);
+        EXPECT_GE(browser2.mostPagesAhead(), 1);
+        EXPECT_LE(browser2.mostPagesAhead(), 4);
+    }
+}
+
+TEST_F(JoinRunTest, FileChangedAfterItWasLoadedAheadIsReadAgainAtItsTurn)
+{
+    std::mutex mutex;
+    QStringList loads;
+    pageLoader = [&](const QString &path, const std::atomic_bool *cancelled) {
+        {
+            const std::lock_guard lock(mutex);
+            loads.append(QFileInfo(path).fileName());
+        }
+        return join::loadPage(path, cancelled);
+    };
+    const auto loadsOf = [&](const char *name) {
+        const std::lock_guard lock(mutex);
+        return loads.count(QLatin1String(name));
+    };
+    addInput(QStringLiteral("a.html"), "<p>A</p>");
+    const QString b = addInput(QStringLiteral("b.html"), "<p>B as it was</p>");
+    addInput(QStringLiteral("c.html"), "<p>C</p>");
+    whileRunning = [&](join::JoinRun &) {
+        if (progressTexts.size() == 1) { // a's turn: b is loaded ahead meanwhile, then changed
+            ASSERT_TRUE(QTest::qWaitFor([&] { return loadsOf("b.html") == 1; }));
+            fixtures::writeTestFile(b, "<p>B as it is now</p>");
+        }
+    };
+
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_EQ(result(), s_blankPageStart.toLatin1() + "<p>A</p><p>B as it is now</p><p>C</p>" + s_blankPageEnd.toLatin1());
+    EXPECT_EQ(loadsOf("b.html"), 2);
+    EXPECT_EQ(loadsOf("c.html"), 1);
 }

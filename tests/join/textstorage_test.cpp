@@ -1,4 +1,6 @@
+#include "../testfiles.h"
 #include "join/engine/htmlcodepage.h"
+#include "join/joinedfile.h"
 #include "join/textstorage.h"
 
 #include "app/shell/errorbox.h"
@@ -7,9 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -112,18 +111,10 @@ TEST_F(SaveStringToFileFSO, ReadOnlyTargetIsRefusedAsTheOpenFails)
 TEST_F(SaveStringToFileFSO, FailedWriteKeepsTheOldFileAndRemovesTheTemporary)
 {
     writeBytes(path("joined.html"), "old result");
-    // A file-size limit makes the write fail as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-
-    storage.SaveStringToFileFSO(QString(100000, u'x'), path("joined.html"));
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previousHandler);
+    {
+        const fixtures::FileSizeLimit full(1024);
+        storage.SaveStringToFileFSO(QString(100000, u'x'), path("joined.html"));
+    }
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_TRUE(messages.shown.last().text.contains(QLatin1String(join::s_saveStringLocation) + QStringLiteral("at line 120")));
     EXPECT_EQ(fileBytes(path("joined.html")), QByteArray("old result"));
@@ -165,4 +156,91 @@ TEST(Windows1252, RoundTripsEveryByte)
     }
     EXPECT_EQ(join::windows1252Code(u'\u4E2D'), -1);
     EXPECT_EQ(join::windows1252Code(u'\u0100'), -1);
+}
+
+namespace {
+
+// The result written as it grows, against the whole text saved at once.
+class JoinedFile : public SaveStringToFileFSO
+{
+protected:
+    static constexpr auto s_pageStart = "<html><head></head><body>";
+    static constexpr auto s_pageEnd = "</body></html>";
+
+    // Saves pieces both ways, into grown.html and whole.html; the boxes of each save follow each other.
+    void saveBothWays(const QList<QByteArray> &pieces, const QString &grown, const QString &whole)
+    {
+        join::JoinedFile joined(grown, s_pageStart, s_pageEnd);
+        for (const QByteArray &piece : pieces) {
+            joined.append(piece);
+        }
+        joined.finish();
+        storage.setSaveAsUnicode(joined.needsUnicode());
+        storage.SaveJoinedFileFSO(joined, grown);
+
+        const QString text = join::repairAboutSources(QString::fromUtf8(s_pageStart + pieces.join() + s_pageEnd));
+        storage.setSaveAsUnicode(join::NeedsUnicode(text));
+        storage.SaveStringToFileFSO(text, whole);
+    }
+};
+
+} // namespace
+
+TEST_F(JoinedFile, EndsByteForByteAsTheWholeTextSavedAtOnce)
+{
+    const QByteArray slice(1 << 20, 'a'); // what the file decodes and writes at once
+    const struct Case {
+        const char *name;
+        QList<QByteArray> pieces;
+    } cases[] = {
+        {"ASCII stays ANSI", {"<p>a</p>", "<p>b</p>"}},
+        {"Latin-1 letters stay ANSI", {"<p>caf\xc3\xa9 \xc2\xa0</p>"}},
+        {"a later piece needing Unicode widens what was written", {"<p>caf\xc3\xa9</p>", "<p>\xe2\x80\x93</p>"}},
+        {"widening more than a slice", {slice + "\xc3\xa9" + slice, "<p>\xe4\xb8\xad"}},
+        {"a character across slices", {slice.first(slice.size() - 1) + "\xf0\x9f\x98\x80" + "b"}},
+        {"a spoiled source across pieces", {"<p>src=\"ab", "OUT:x.png\"</p>"}},
+        {"a spoiled source across a slice", {slice.first(slice.size() - 4) + "src=\"about:y"}},
+        {"what a repair leaves is not repaired again", {"src=\"about:", "about:x"}},
+        {"a spoiled source split at every place", {"s", "r", "c", "=", "\"", "a", "b", "o", "u", "t", ":", "z"}},
+        {"a spoiled source at the very end", {"<p>src=\"about:"}},
+        {"nothing", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        saveBothWays(c.pieces, path("grown.html"), path("whole.html"));
+        const QByteArray grown = fileBytes(path("grown.html"));
+        EXPECT_TRUE(grown == fileBytes(path("whole.html"))) << grown.left(200).toStdString();
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(folderEntries(), QStringList({QStringLiteral("grown.html"), QStringLiteral("whole.html")})); // no temporary file left
+}
+
+TEST_F(JoinedFile, FailuresShowTheBoxesOfTheWholeTextsSave)
+{
+    const auto boxes = [&] {
+        QStringList texts;
+        for (const auto &box : messages.shown) {
+            texts.append(box.text);
+        }
+        messages.shown.clear();
+        return texts;
+    };
+    // A folder that is missing: the open fails (104, 112, 120), with the same words both ways.
+    saveBothWays({"<p>a</p>"}, path("missing/joined.html"), path("missing/joined.html"));
+    const QStringList openFailures = boxes();
+    ASSERT_EQ(openFailures.size(), 6);
+    EXPECT_EQ(openFailures.first(3), openFailures.last(3));
+
+    // A write that fails on the way, as on a full disk: the old result stays.
+    writeBytes(path("joined.html"), "old result");
+    {
+        const fixtures::FileSizeLimit full(1024);
+        saveBothWays({QByteArray(4000, 'x'), "<p>\xe2\x80\x93</p>"}, path("joined.html"), path("joined.html"));
+    }
+    const QStringList writeFailures = boxes();
+    ASSERT_EQ(writeFailures.size(), 4);
+    EXPECT_EQ(writeFailures.first(2), writeFailures.last(2));
+    EXPECT_TRUE(writeFailures[1].contains(QLatin1String(join::s_saveStringLocation) + QStringLiteral("at line 120")));
+    EXPECT_EQ(fileBytes(path("joined.html")), QByteArray("old result"));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("joined.html")});
 }

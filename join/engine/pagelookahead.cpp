@@ -1,0 +1,171 @@
+#include "pagelookahead.h"
+
+#include "app/core/failure.h"
+
+#include <QThread>
+
+namespace folioweld::join {
+
+namespace {
+
+constexpr auto s_outOfMemory = "The file %1 cannot be loaded: there is not enough memory.";
+constexpr auto s_workersVariable = "FOLIOWELD_JOIN_WORKERS";
+constexpr int s_mostWorkers = 64;
+
+// What a waiting page weighs against the byte limit.
+qint64 weightOf(const LoadedPage &page)
+{
+    if (page.document) {
+        return page.stamp ? page.stamp->size : 0; // the file's size stands for its tree
+    }
+    return page.insertion.size();
+}
+
+} // namespace
+
+std::unique_ptr<LoadedPage> loadAndKeep(const QString &path, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled)
+{
+    auto page = std::make_unique<LoadedPage>();
+    page->stamp = fileStamp(path);
+    try {
+        std::unique_ptr<HtmlDocument> document = loader(path, cancelled);
+        if (!document || (cancelled && cancelled->load())) {
+            page->cancelled = true;
+        } else if (keeping == PageKeeping::BodyInsertion) {
+            page->insertion = bodyInsertion(*document);
+        } else {
+            page->document = std::move(document);
+        }
+    } catch (const app::Failure &failure) {
+        page->failure = failure.description();
+    } catch (const std::bad_alloc &) {
+        page->insertion.clear();
+        page->failure = QString::fromLatin1(s_outOfMemory).arg(path);
+    }
+    return page;
+}
+
+int pageWorkerCount()
+{
+    bool isNumber = false;
+    const int chosen = qEnvironmentVariableIntValue(s_workersVariable, &isNumber);
+    if (isNumber && chosen >= 1 && chosen <= s_mostWorkers) {
+        return chosen;
+    }
+    return std::max(1, QThread::idealThreadCount());
+}
+
+PageLookahead::PageLookahead(const QStringList &paths, PageLoader loader, PageKeeping keeping, Limits limits)
+    : m_paths(paths)
+    , m_loader(std::move(loader))
+    , m_keeping(keeping)
+    , m_limits(limits)
+{
+    const int workers = std::max(1, std::min(m_limits.workers, int(m_paths.size())));
+    m_workers.setMaxThreadCount(workers);
+    for (int worker = 0; worker < workers; ++worker) {
+        m_workers.start([this] { work(); });
+    }
+}
+
+PageLookahead::~PageLookahead()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        for (auto &[index, slot] : m_slots) {
+            slot.cancelled = true;
+        }
+    }
+    m_changed.notify_all();
+    m_workers.waitForDone();
+}
+
+bool PageLookahead::mayBegin() const
+{
+    if (m_stopping || m_next >= m_paths.size()) {
+        return false;
+    }
+    if (m_next < m_turn) {
+        return true; // its turn has come: it is begun whatever is waiting
+    }
+    return m_next - m_turn < m_limits.pages && (m_bytesWaiting < m_limits.bytes || m_bytesWaiting == 0);
+}
+
+void PageLookahead::work()
+{
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_changed.wait(lock, [this] { return m_stopping || m_next >= m_paths.size() || mayBegin(); });
+        if (!mayBegin()) {
+            return; // stopping, or every page is begun
+        }
+        const int index = m_next++;
+        m_mostAhead = std::max(m_mostAhead, m_next - m_turn);
+        Slot &slot = m_slots[index];
+        lock.unlock();
+        std::unique_ptr<LoadedPage> page = loadAndKeep(m_paths.at(index), m_loader, m_keeping, &slot.cancelled);
+        lock.lock();
+        slot.page = std::move(page);
+        slot.done = true;
+        m_bytesWaiting += weightOf(*slot.page);
+        if (slot.claimed) {
+            Q_EMIT loaded(index);
+        }
+        m_changed.notify_all(); // a cancel() may wait for this page
+    }
+}
+
+std::optional<PageLookahead::Claim> PageLookahead::claim(const QString &path)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_turn >= m_paths.size() || m_paths.at(m_turn) != path) {
+        return std::nullopt;
+    }
+    const int index = m_turn++;
+    Slot &slot = m_slots[index]; // made here when no worker has begun it yet: one begins it next
+    slot.claimed = true;
+    const bool loaded = slot.done;
+    lock.unlock();
+    m_changed.notify_all();
+    return Claim{index, loaded};
+}
+
+std::unique_ptr<LoadedPage> PageLookahead::take(int index)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_slots.find(index);
+    if (found == m_slots.end() || !found->second.done) {
+        return nullptr;
+    }
+    std::unique_ptr<LoadedPage> page = std::move(found->second.page);
+    m_slots.erase(found);
+    m_bytesWaiting -= weightOf(*page);
+    m_changed.notify_all();
+    return page;
+}
+
+void PageLookahead::cancel(int index)
+{
+    std::unique_lock lock(m_mutex);
+    const auto found = m_slots.find(index);
+    if (found == m_slots.end()) {
+        return;
+    }
+    found->second.cancelled = true;
+    m_changed.wait(lock, [&] { return found->second.done; });
+    if (found->second.page) {
+        m_bytesWaiting -= weightOf(*found->second.page);
+    }
+    m_slots.erase(found);
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+int PageLookahead::mostPagesAhead() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_mostAhead;
+}
+
+} // namespace folioweld::join

@@ -1,0 +1,124 @@
+// Pages loaded ahead of their turn on a small pool of worker threads, for the
+// instance that loads each file of a join (WebBrowser2): the pages of the list
+// are read, decoded, parsed and, unless their whole documents are wanted,
+// turned into what appending their body adds to the result, in list order
+// and a bounded number of pages and bytes ahead of the page whose turn it is.
+// The join takes them in list order on the user-interface thread.
+#pragma once
+
+#include "htmldocument.h"
+#include "pagefile.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace folioweld::join {
+
+// How a file becomes a document, on a worker thread: loadPage() (see
+// htmlloader.h), or a stand-in that tests give. It returns nullptr soon
+// after cancelled is set.
+using PageLoader = std::function<std::unique_ptr<HtmlDocument>(const QString &path, const std::atomic_bool *cancelled)>;
+
+// What a loaded page is kept as.
+enum class PageKeeping {
+    Document, // the whole document, for whoever reads more than its body
+    BodyInsertion, // only what appending its body to the result adds (see bodyInsertion())
+};
+
+// One file, loaded.
+struct LoadedPage {
+    std::optional<FileStamp> stamp; // the file's, taken before it was read
+    std::unique_ptr<HtmlDocument> document; // PageKeeping::Document
+    QByteArray insertion; // PageKeeping::BodyInsertion
+    QString failure; // why the file could not be loaded; empty when it was
+    bool cancelled = false; // the load was given up: nothing else is set
+};
+
+// Loads path with loader and keeps what keeping says. Never throws: a failure
+// of the loader, memory running out included, becomes the page's failure.
+std::unique_ptr<LoadedPage> loadAndKeep(const QString &path, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled);
+
+// How many worker threads load pages ahead: FOLIOWELD_JOIN_WORKERS when it
+// holds a number from 1 to 64, else one a processor core.
+int pageWorkerCount();
+
+class PageLookahead : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits {
+        int workers = pageWorkerCount();
+        int pages = 4; // at most this many pages ahead of the turn, in hand or waiting
+        qint64 bytes = 64 * 1024 * 1024; // no page is begun while those waiting hold this much
+    };
+
+    // Starts loading paths from the first, at once.
+    PageLookahead(const QStringList &paths, PageLoader loader, PageKeeping keeping, Limits limits);
+    // Every load under way is cancelled and has ended when this returns.
+    ~PageLookahead() override;
+
+    struct Claim {
+        int index;
+        bool loaded; // already: no loaded() signal follows for it
+    };
+    // Takes the turn of the page at path when its turn it is: the lookahead
+    // moves on to the pages after it. std::nullopt when path is not the page
+    // whose turn it is (the page is then loaded as any other). When the page
+    // is not loaded yet, loaded() says when it is.
+    std::optional<Claim> claim(const QString &path);
+    // The claimed page at index, taken out of the lookahead; nullptr while it
+    // is still loading.
+    std::unique_ptr<LoadedPage> take(int index);
+    // Gives up the claimed page at index: its load is cancelled and has ended
+    // when this returns.
+    void cancel(int index);
+
+    // The most pages that were ahead of the turn at one time, in hand or waiting.
+    int mostPagesAhead() const;
+
+Q_SIGNALS:
+    // A claimed page has been loaded. Sent from a worker: a receiver on the
+    // user-interface thread hears it through the event loop.
+    void loaded(int index);
+
+private:
+    struct Slot {
+        std::unique_ptr<LoadedPage> page;
+        std::atomic_bool cancelled = false;
+        bool claimed = false;
+        bool done = false;
+    };
+    void work();
+    bool mayBegin() const; // with m_mutex held
+    void finish(int index, std::unique_ptr<LoadedPage> page);
+
+    const QStringList m_paths;
+    const PageLoader m_loader;
+    const PageKeeping m_keeping;
+    const Limits m_limits;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<int, Slot> m_slots; // begun and not yet taken
+    int m_next = 0; // the next page to begin
+    int m_turn = 0; // the next page to be claimed
+    qint64 m_bytesWaiting = 0; // of the loaded pages not yet taken
+    int m_mostAhead = 0;
+    bool m_stopping = false;
+
+    QThreadPool m_workers; // last: its threads end before the rest goes
+};
+
+} // namespace folioweld::join
