@@ -38,6 +38,14 @@ QString FileList::Text(int position) const
     return m_texts.at(position - 1);
 }
 
+void FileList::SetText(int position, const QString &text)
+{
+    checkPosition(position, Count());
+    m_texts[position - 1] = text;
+    const QModelIndex changed = index(position - 1);
+    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
 void FileList::Move(int from, int to)
 {
     checkPosition(from, Count());

@@ -25,6 +25,8 @@ public:
     int Count() const { return static_cast<int>(m_texts.size()); }
     // The text of the entry at position (1 to Count()); throws app::Failure outside.
     QString Text(int position) const;
+    // Replaces the text of the entry at position; throws app::Failure outside.
+    void SetText(int position, const QString &text);
     // Moves the entry at from to position to (both 1 to Count()); the entries
     // between move one place toward from, in their order. Throws app::Failure outside.
     void Move(int from, int to);

@@ -25,6 +25,8 @@ public:
     // The position of the entry at point, in the list's own coordinates, or 0
     // when the point is on no entry (HitTest).
     virtual int hitTest(QPoint point) const = 0;
+    // The position of the entry shown at the top of the list, or 0 when none is.
+    virtual int topPosition() const = 0;
     // A point of the screen in the list's own coordinates, wherever the window stands.
     virtual QPoint fromScreen(QPoint screenPoint) const = 0;
     // The height of the part of the list that shows entries.

@@ -8,6 +8,8 @@
 #include "app/shell/trap.h"
 #include "platform/pointerposition.h"
 
+#include <algorithm>
+
 namespace folioweld::filelist {
 
 ListEditing::ListEditing(app::Context &context, FileList &list, ListControl &control)
@@ -92,7 +94,10 @@ void ListEditing::ListView1_ItemClick()
 
 void ListEditing::ListView1_MouseDown()
 {
-    app::runUntrapped(m_context.errorBox, QLatin1String(s_mouseDownLocation), [&] { m_pressed = true; });
+    app::runUntrapped(m_context.errorBox, QLatin1String(s_mouseDownLocation), [&] {
+        m_pressed = true;
+        m_shownFrom = m_control.topPosition(); // a scroll before the press carries nothing
+    });
 }
 
 void ListEditing::ListView1_MouseMove(QPoint point)
@@ -130,20 +135,42 @@ void ListEditing::carryTo(QPoint point)
     if (hitPosition == 0 || !m_dragged.isValid()) {
         return;
     }
-    if (m_list.Text(hitPosition) == m_list.Text(m_dragged.row() + 1)) {
+    const bool followed = followTheScroll();
+    if (m_list.Text(hitPosition) != m_list.Text(m_dragged.row() + 1)) {
+        exchangeWithCarried(hitPosition);
+    } else if (!followed) {
         return; // over the carried entry itself, or over an equal text
     }
-    moveCarriedTo(hitPosition);
+    m_shownFrom = m_control.topPosition(); // what the edge scroll below brings under the pointer is followed next
     scrollAtTheEdges(hitPosition);
 }
 
-void ListEditing::moveCarriedTo(int hitPosition)
+bool ListEditing::followTheScroll()
 {
-    // The carried entry moves to the entry under the pointer and the entries
-    // between close up behind it, so however far the pointer or the scrolling
-    // list jumps between two motions, no other entry leaves its order.
-    m_list.Move(m_dragged.row() + 1, hitPosition);
+    // Rows that the list scrolled under the held pointer were not crossed by
+    // the user: the carried entry keeps its place on the screen by passing
+    // them one by one, as a neighbour exchange each, so none of them leaves
+    // its order however far the list scrolls.
+    const int from = m_dragged.row() + 1;
+    const int to = std::clamp(from + m_control.topPosition() - m_shownFrom, 1, m_list.Count());
+    if (to == from) {
+        return false;
+    }
+    m_list.Move(from, to);
+    m_control.select(to);
+    return true;
+}
+
+void ListEditing::exchangeWithCarried(int hitPosition)
+{
+    // Only these two entries change, however many the pointer passed over
+    // since the last motion.
+    const int draggedPosition = m_dragged.row() + 1;
+    const QString carried = m_list.Text(draggedPosition);
+    m_list.SetText(draggedPosition, m_list.Text(hitPosition));
+    m_list.SetText(hitPosition, carried);
     m_control.select(hitPosition);
+    m_dragged = QPersistentModelIndex(m_list.index(hitPosition - 1));
 }
 
 void ListEditing::scrollAtTheEdges(int hitPosition)

@@ -1,7 +1,8 @@
 // Every way the user edits the file list in place: the Delete key and the
 // double-click, "Move Up", "Move Down", "Clear List", and carrying an entry
-// through the list with the mouse, which moves that entry alone. All but the carrying do nothing while the
-// window is busy (its pointer is the hourglass).
+// through the list with the mouse, which exchanges it with each entry the
+// pointer comes over. All but the carrying do nothing while the window is
+// busy (its pointer is the hourglass).
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -62,7 +63,8 @@ private:
     void moveCurrentEntry(const QString &location, Direction direction);
     void startCarrying();
     void carryTo(QPoint point);
-    void moveCarriedTo(int hitPosition);
+    bool followTheScroll();
+    void exchangeWithCarried(int hitPosition);
     void scrollAtTheEdges(int hitPosition);
 
     app::Context &m_context;
@@ -71,6 +73,7 @@ private:
 
     bool m_pressed = false;
     QPersistentModelIndex m_dragged; // invalid once its entry leaves the list
+    int m_shownFrom = 0; // the entry at the top of the list at the press or the carried entry's last change
 };
 
 } // namespace folioweld::filelist

@@ -120,6 +120,11 @@ int ListView::hitTest(QPoint point) const
     return entry.isValid() ? entry.row() + 1 : 0;
 }
 
+int ListView::topPosition() const
+{
+    return hitTest(QPoint(0, 0));
+}
+
 QPoint ListView::fromScreen(QPoint screenPoint) const
 {
     return viewport()->mapFromGlobal(screenPoint);

@@ -29,6 +29,7 @@ public:
     void ensureVisible(int position) override;
     void takeFocus() override;
     int hitTest(QPoint point) const override;
+    int topPosition() const override;
     QPoint fromScreen(QPoint screenPoint) const override;
     int entriesHeight() const override;
     void showPointerPicture(const QString &pictureFile) override;

@@ -62,6 +62,7 @@ TEST_F(FileList, PositionsOutsideTheListFailAndChangeNothing)
         {"Remove Count + 1", [&] { list.Remove(4); }},
         {"Text of 0", [&] { list.Text(0); }},
         {"Text of Count + 1", [&] { list.Text(4); }},
+        {"SetText of Count + 1", [&] { list.SetText(4, QStringLiteral("x")); }},
         {"Move from Count + 1", [&] { list.Move(4, 1); }},
         {"Move to 0", [&] { list.Move(1, 0); }},
     };

@@ -115,7 +115,7 @@ TEST_F(Form1Commands, EditsDuringARunChangeTheListButNotTheRun)
     EXPECT_EQ(joined(), QByteArray("<html><head></head><body><p>a</p><p>b</p><p>c</p></body></html>"));
     EXPECT_EQ(fakes.messages.texts(), QStringList({QStringLiteral("Done.")}));
     EXPECT_EQ(entries(),
-        QStringList({input.filePath(QStringLiteral("b.html")), input.filePath(QStringLiteral("c.html")), input.filePath(QStringLiteral("a.html")), late}));
+        QStringList({input.filePath(QStringLiteral("c.html")), input.filePath(QStringLiteral("b.html")), input.filePath(QStringLiteral("a.html")), late}));
 }
 
 TEST_F(Form1Commands, DoneBoxLeadsToTheResultOrItsFolder)

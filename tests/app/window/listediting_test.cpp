@@ -118,7 +118,7 @@ TEST_F(ListEditing, BusyWindowKeepsItsEntriesButStillCarriesThem)
     EXPECT_EQ(entries(), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
 
     carry(1, 3);
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("d")}));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("d")}));
     EXPECT_EQ(window->mousePointer(), 11); // motion over the list keeps the hourglass
 
     window->setMousePointer(0);
@@ -181,7 +181,7 @@ TEST_F(ListEditing, MovedEntryIsScrolledIntoView)
     EXPECT_TRUE(visible(1));
 }
 
-TEST_F(ListEditing, CarryingFromEntryOneStraightToFourMovesItThere)
+TEST_F(ListEditing, CarryingFromEntryOneStraightToFourExchangesOnlyThoseTwo)
 {
     putResource(QStringLiteral("drag.ico"));
     fill({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")});
@@ -191,13 +191,13 @@ TEST_F(ListEditing, CarryingFromEntryOneStraightToFourMovesItThere)
     QTest::mousePress(viewport(), Qt::LeftButton, {}, pointOn(1));
     EXPECT_EQ(list()->listPointer(), 99);
     EXPECT_EQ(viewport()->cursor().shape(), Qt::BitmapCursor);
-    QTest::mouseMove(viewport(), pointOn(4)); // the entries passed over close up in their order
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("e")}));
+    QTest::mouseMove(viewport(), pointOn(4)); // the entries passed over keep their places
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("e")}));
     EXPECT_EQ(list()->currentPosition(), 4);
     EXPECT_EQ(window->mousePointer(), 0);
 
     QTest::mouseMove(viewport(), pointOn(5)); // the carried entry goes on from its new place
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("a")}));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("a")}));
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointOn(5));
     EXPECT_EQ(list()->listPointer(), 1);
     EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
@@ -207,7 +207,7 @@ TEST_F(ListEditing, CarryingFromEntryOneStraightToFourMovesItThere)
     expectNoBox();
 }
 
-TEST_F(ListEditing, CarryingOverAnEqualTextMovesNothing)
+TEST_F(ListEditing, CarryingOverAnEqualTextExchangesNothing)
 {
     fill({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")});
     QTest::mousePress(viewport(), Qt::LeftButton, {}, pointOn(1));
@@ -216,7 +216,7 @@ TEST_F(ListEditing, CarryingOverAnEqualTextMovesNothing)
     // Still the first entry is carried.
     QTest::mouseMove(viewport(), pointOn(4));
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointOn(4));
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("a")}));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("a")}));
 }
 
 TEST_F(ListEditing, CarriedEntryRemovedMidwayCarriesNothing)
@@ -246,7 +246,7 @@ TEST_F(ListEditing, DragPictureIsLoadedAtEveryClick)
     EXPECT_FALSE(viewport()->testAttribute(Qt::WA_SetCursor));
     QTest::mouseMove(viewport(), pointOn(3));
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointOn(3));
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
     expectNoBox();
 }
 
@@ -256,8 +256,8 @@ TEST_F(ListEditing, CarryingScrollsAtTheListsEdgesWhereverTheWindowStands)
     const int stillFrom = (viewport()->height() - 60) / 2; // 60 rows around the middle scroll nothing
     const struct {
         int listRow; // of the pointer, in the list's own coordinates
-        int atTheTop; // scroll steps after a move to the top row
-        int atTheBottom; // and to the last fully visible row
+        int atTheTop; // scroll steps after an exchange with the top row
+        int atTheBottom; // and with the last fully visible row
     } cases[] = {{2, -1, 0}, {stillFrom - 1, -1, 0}, {stillFrom, 0, 0}, {stillFrom + 59, 0, 0}, {stillFrom + 60, 0, 1}, {viewport()->height() - 2, 0, 1}};
     for (const QPoint windowAt : {QPoint(0, 0), QPoint(300, 40), QPoint(20, 520), QPoint(-200, 900)}) {
         window->move(windowAt);
@@ -296,10 +296,11 @@ TEST_F(ListEditing, LongListShowsEveryEntryAppendedWhileTheEventLoopRuns)
     EXPECT_EQ(list()->hitTest(QPoint(5, viewport()->height() - 12)), 600);
 }
 
-// A list that scrolls under the held pointer brings a new entry under it
-// without any motion of the user's: the carried entry must step on, and no
-// other entry may leave its order, however far the list scrolls.
-TEST_F(ListEditing, CarryingToTheBottomEdgeOfALongListMovesOnlyTheCarriedEntry)
+// A list that scrolls under the held pointer brings new entries under it
+// without any motion of the user's: the carried entry follows, exchanging
+// places with each entry scrolled past, so no other entry leaves its order,
+// however far the list scrolls.
+TEST_F(ListEditing, CarryingToTheBottomEdgeOfALongListExchangesOnlyWithItsNeighbours)
 {
     fillNumbered(1500);
     const QStringList before = entries();
@@ -321,6 +322,7 @@ TEST_F(ListEditing, CarryingToTheBottomEdgeOfALongListMovesOnlyTheCarriedEntry)
     QStringList after = entries();
     const qsizetype carriedTo = after.indexOf(before.first());
     EXPECT_GT(carriedTo, 100); // the list did scroll
+    EXPECT_NEAR(list()->hitTest(QPoint(x, edge)), carriedTo + 1, 2); // and the carried entry stayed at the hand
     after.removeAt(carriedTo);
     QStringList misplaced;
     for (qsizetype i = 0; i < after.size(); ++i) {
