@@ -84,7 +84,7 @@ Measure inChild(const std::function<Measure()> &work)
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    measure.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    measure.peakMegabytes = double(usage.ru_maxrss) * 1024.0 / 1e6; // ru_maxrss is in KiB
     return measure;
 }
 

@@ -1,6 +1,7 @@
 #include "dom.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -10,6 +11,17 @@ namespace {
 
 // Most pages fit in a few blocks of this size; a larger request gets a block of its own.
 constexpr std::size_t s_blockSize = 64 * 1024;
+// The least room a text or an attribute list gets once it has to move to grow.
+constexpr std::size_t s_minimumTextRoom = 16;
+constexpr std::size_t s_minimumAttributeRoom = 4;
+// Name ids fit in Node::name's 24 bits.
+constexpr std::size_t s_maximumNames = std::size_t(1) << 24;
+
+// The characters or attributes a node has room for.
+std::size_t roomOf(const Node *node, std::size_t minimum)
+{
+    return node->capacity != 0 ? std::max(std::bit_ceil(std::size_t(node->size)), minimum) : node->size;
+}
 
 } // namespace
 
@@ -83,7 +95,7 @@ Node *Document::createElement(Namespace ns, Tag name, std::span<const ElementAtt
             new (&array[i]) ElementAttribute{store(attributes[i].name), store(attributes[i].value), attributes[i].ns};
         }
         element->attributeArray = array;
-        element->size = element->capacity = static_cast<std::uint32_t>(attributes.size());
+        element->size = static_cast<std::uint32_t>(attributes.size());
     }
     return element;
 }
@@ -99,7 +111,7 @@ Node *Document::cloneElement(const Node *element)
         auto *array = static_cast<ElementAttribute *>(allocate(sizeof(ElementAttribute) * element->size, alignof(ElementAttribute)));
         std::uninitialized_copy_n(element->attributeArray, element->size, array);
         clone->attributeArray = array;
-        clone->size = clone->capacity = element->size;
+        clone->size = element->size;
     }
     return clone;
 }
@@ -109,7 +121,7 @@ Node *Document::createText(std::string_view text)
     Node *node = newNode(Node::Type::Text);
     const std::string_view copy = store(text);
     node->characters = copy.data();
-    node->size = node->capacity = static_cast<std::uint32_t>(copy.size());
+    node->size = static_cast<std::uint32_t>(copy.size());
     return node;
 }
 
@@ -132,34 +144,39 @@ Node *Document::createFragment()
     return newNode(Node::Type::Fragment);
 }
 
+// A text that is the last thing allocated grows where it is; any other moves
+// to twice the room it needs, so a text that grows piece by piece stays linear.
 void Document::appendText(Node *text, std::string_view more)
 {
     if (more.empty()) {
         return;
     }
-    const std::size_t needed = std::size_t(text->size) + more.size();
-    if (needed > text->capacity && !extendLastAllocation(text->characters + text->capacity, needed - text->capacity)) {
-        // Doubling keeps a text that grows piece by piece linear overall.
-        const std::size_t capacity = std::max<std::size_t>(needed * 2, 16);
-        char *moved = allocateCharacters(capacity);
-        std::memcpy(moved, text->characters, text->size);
-        text->characters = moved;
-        text->capacity = static_cast<std::uint32_t>(capacity);
-    } else if (needed > text->capacity) {
-        text->capacity = static_cast<std::uint32_t>(needed);
+    const std::size_t size = text->size;
+    const std::size_t needed = size + more.size();
+    const std::size_t room = roomOf(text, s_minimumTextRoom);
+    if (needed > room) {
+        const std::size_t grown = std::max(std::bit_ceil(needed), s_minimumTextRoom);
+        const bool inPlace =
+            text->capacity == 0 ? extendLastAllocation(text->characters + size, more.size()) : extendLastAllocation(text->characters + room, grown - room);
+        if (!inPlace) {
+            char *moved = allocateCharacters(grown);
+            std::memcpy(moved, text->characters, size);
+            text->characters = moved;
+            text->capacity = 1;
+        }
     }
-    std::memcpy(const_cast<char *>(text->characters) + text->size, more.data(), more.size());
+    std::memcpy(const_cast<char *>(text->characters) + size, more.data(), more.size());
     text->size = static_cast<std::uint32_t>(needed);
 }
 
 void Document::addAttribute(Node *element, const ElementAttribute &attribute)
 {
-    if (element->size == element->capacity) {
-        const std::size_t capacity = std::max<std::size_t>(std::size_t(element->capacity) * 2, 4);
-        auto *array = static_cast<ElementAttribute *>(allocate(sizeof(ElementAttribute) * capacity, alignof(ElementAttribute)));
+    if (element->size == roomOf(element, s_minimumAttributeRoom)) {
+        const std::size_t room = std::max(std::bit_ceil(std::size_t(element->size) + 1), s_minimumAttributeRoom);
+        auto *array = static_cast<ElementAttribute *>(allocate(sizeof(ElementAttribute) * room, alignof(ElementAttribute)));
         std::uninitialized_copy_n(element->attributeArray, element->size, array);
         element->attributeArray = array;
-        element->capacity = static_cast<std::uint32_t>(capacity);
+        element->capacity = 1;
     }
     new (&element->attributeArray[element->size]) ElementAttribute{store(attribute.name), store(attribute.value), attribute.ns};
     ++element->size;
@@ -182,9 +199,20 @@ void Document::remove(Node *child)
     if (parent == nullptr) {
         return;
     }
-    (child->previousSibling ? child->previousSibling->nextSibling : parent->firstChild) = child->nextSibling;
-    (child->nextSibling ? child->nextSibling->previousSibling : parent->lastChild) = child->previousSibling;
-    child->parent = child->previousSibling = child->nextSibling = nullptr;
+    Node *next = child->nextSibling;
+    Node *previous = child->m_previous;
+    if (child == parent->firstChild) {
+        parent->firstChild = next;
+    } else {
+        previous->nextSibling = next;
+    }
+    // The node after takes the previous one, or the first child takes it as the last.
+    if (next != nullptr) {
+        next->m_previous = previous;
+    } else if (parent->firstChild != nullptr) {
+        parent->firstChild->m_previous = previous;
+    }
+    child->parent = child->nextSibling = child->m_previous = nullptr;
 }
 
 void Document::insertBefore(Node *parent, Node *child, Node *before)
@@ -192,9 +220,25 @@ void Document::insertBefore(Node *parent, Node *child, Node *before)
     remove(child);
     child->parent = parent;
     child->nextSibling = before;
-    child->previousSibling = before ? before->previousSibling : parent->lastChild;
-    (child->previousSibling ? child->previousSibling->nextSibling : parent->firstChild) = child;
-    (before ? before->previousSibling : parent->lastChild) = child;
+    Node *first = parent->firstChild;
+    if (before == nullptr) {
+        Node *last = parent->lastChild();
+        child->m_previous = last;
+        if (last != nullptr) {
+            last->nextSibling = child;
+        } else {
+            parent->firstChild = first = child;
+        }
+        first->m_previous = child;
+        return;
+    }
+    child->m_previous = before->m_previous;
+    if (before == first) {
+        parent->firstChild = child;
+    } else {
+        before->m_previous->nextSibling = child;
+    }
+    before->m_previous = child;
 }
 
 void Document::appendChild(Node *parent, Node *child)
@@ -226,6 +270,9 @@ Tag Document::intern(std::string_view name)
     const auto found = m_otherIds.find(name);
     if (found != m_otherIds.end()) {
         return found->second;
+    }
+    if (std::size_t(Tag::KnownCount) + m_otherNames.size() >= s_maximumNames) {
+        throw std::bad_alloc();
     }
     const std::string_view stored = store(name);
     const auto id = static_cast<Tag>(static_cast<std::uint32_t>(Tag::KnownCount) + m_otherNames.size());

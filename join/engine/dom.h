@@ -43,8 +43,9 @@ struct DoctypeData {
     std::string_view systemId;
 };
 
-// One node. Every field is read freely; the tree is changed only through the
-// document, which keeps the links consistent.
+// One node, 48 bytes: a page of empty elements needs little more than its own
+// size in nodes. Every field is read freely; the tree is changed only through
+// the document, which keeps the links consistent.
 struct Node {
     enum class Type : std::uint8_t {
         Document,
@@ -57,21 +58,32 @@ struct Node {
 
     Node *parent = nullptr;
     Node *firstChild = nullptr;
-    Node *lastChild = nullptr;
-    Node *previousSibling = nullptr;
     Node *nextSibling = nullptr;
-    Type type = Type::Element;
-    Namespace ns = Namespace::Html;
-    // Bits the tree builder keeps while it parses (whether the element is open).
-    std::uint8_t parserFlags = 0;
-    Tag name = Tag::KnownCount; // an element's local name
-    std::uint32_t size = 0; // characters of a text or comment, or attributes of an element
-    std::uint32_t capacity = 0; // room reserved after the characters or attributes
+
+private:
+    friend class Document;
+    // The previous sibling; the first child's is the last child, so that a
+    // parent finds its last child without a link of its own.
+    Node *m_previous = nullptr;
+
+public:
     union {
         const char *characters = nullptr;
         ElementAttribute *attributeArray;
         const DoctypeData *doctype;
     };
+    Tag name : 24 = Tag::KnownCount; // an element's local name; a document has fewer than 2^24 names
+    Type type : 3 = Type::Element;
+    Namespace ns : 2 = Namespace::Html;
+    // Bits the tree builder keeps while it parses (whether the element is open).
+    std::uint8_t parserFlags : 2 = 0;
+    // 1: room is reserved after the characters or attributes, up to the next
+    // power of two of size (at least 16 characters or 4 attributes); 0: none.
+    std::uint8_t capacity : 1 = 0;
+    std::uint32_t size = 0; // characters of a text or comment, or attributes of an element
+
+    Node *lastChild() const { return firstChild != nullptr ? firstChild->m_previous : nullptr; }
+    Node *previousSibling() const { return parent != nullptr && parent->firstChild != this ? m_previous : nullptr; }
 
     bool isElement(Namespace space, Tag tag) const { return type == Type::Element && ns == space && name == tag; }
     bool isHtml(Tag tag) const { return isElement(Namespace::Html, tag); }

@@ -2167,7 +2167,7 @@ void TreeBuilder::insertCharacters(std::string_view characters)
     if (place.parent->type == Node::Type::Document) {
         return;
     }
-    Node *previous = place.before != nullptr ? place.before->previousSibling : place.parent->lastChild;
+    Node *previous = place.before != nullptr ? place.before->previousSibling() : place.parent->lastChild();
     if (previous != nullptr && previous->type == Node::Type::Text) {
         m_document.appendText(previous, characters);
         return;
