@@ -39,6 +39,13 @@ Node *firstChildElement(Node *parent, std::initializer_list<Tag> tags)
     return nullptr;
 }
 
+// Room for the markup that a tree parsed from sourceSize bytes serializes to:
+// about as much, some more where the source left out end tags or quotes.
+qsizetype expectedMarkupSize(qsizetype sourceSize)
+{
+    return sourceSize + sourceSize / 8 + 256;
+}
+
 // The markup that body().insertAdjacentHTML("beforeEnd", markup) adds: the
 // fragment parsing algorithm with a <body> of a quirks-mode document as context.
 QByteArray bodyFragmentMarkup(const QByteArray &utf8Markup)
@@ -46,6 +53,7 @@ QByteArray bodyFragmentMarkup(const QByteArray &utf8Markup)
     engine::Document scratch;
     const Node *fragment = engine::TreeBuilder::parseFragment(viewOf(utf8Markup), scratch, {engine::Namespace::Html, "body", engine::QuirksMode::Quirks});
     QByteArray markup;
+    markup.reserve(expectedMarkupSize(utf8Markup.size()));
     engine::Serializer(scratch, markup).serializeChildren(fragment);
     return markup;
 }
@@ -56,6 +64,7 @@ struct HtmlDocument::Private {
     engine::Document tree;
     Node *root = nullptr;
     Node *body = nullptr;
+    qsizetype sourceSize = 0; // of the markup parsed
     std::vector<QByteArray> appended; // markup added to the body, each piece serialized once
 
     void findElements();
@@ -103,6 +112,7 @@ QString HtmlDocument::Private::text(const Node *node, bool withNode) const
 QByteArray HtmlDocument::Private::markup(const Node *node, bool withNode) const
 {
     QByteArray out;
+    out.reserve(expectedMarkupSize(sourceSize));
     engine::Serializer serializer(tree, out);
     serializer.setAppended(body, &appended);
     if (withNode) {
@@ -140,6 +150,7 @@ std::unique_ptr<HtmlDocument> HtmlDocument::parse(const QByteArray &utf8, const 
     auto d = std::make_unique<Private>();
     const bool wanted = cancelled == nullptr || !cancelled->load();
     engine::TreeBuilder::parseDocument(viewOf(wanted ? utf8 : QByteArray()), d->tree);
+    d->sourceSize = wanted ? utf8.size() : 0;
     d->findElements();
     return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(d)));
 }

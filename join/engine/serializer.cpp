@@ -1,58 +1,43 @@
 #include "serializer.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <array>
+
 namespace folioweld::engine {
 
 namespace {
 
-// Copies text to out, writing the replacement that rule gives for a character
-// (nullptr: the character itself). U+00A0 is passed to the rule as '\xA0', every
-// other non-ASCII byte as '\0'.
-template<typename Rule>
-void appendReplacing(QByteArray &out, const char *text, qsizetype length, Rule rule)
+// The bytes that may begin a replacement: the escaped characters, and 0xC2,
+// the first byte of U+00A0 (replaced when 0xA0 follows it). The other bytes
+// of multi-byte characters are never replaced (0xA0 ends "à" too).
+template<bool Attribute>
+constexpr std::array<bool, 256> escapedBytes()
 {
-    qsizetype plain = 0;
-    for (qsizetype index = 0; index < length; ++index) {
-        const bool noBreakSpace = text[index] == '\xC2' && index + 1 < length && text[index + 1] == '\xA0';
-        // Other bytes of multi-byte characters are never replaced (A0 ends "à" too).
-        const char character = noBreakSpace ? '\xA0' : (static_cast<unsigned char>(text[index]) < 0x80 ? text[index] : '\0');
-        const char *replacement = rule(character);
-        if (replacement) {
-            out.append(text + plain, index - plain);
-            out.append(replacement);
-            index += noBreakSpace ? 1 : 0;
-            plain = index + 1;
-        }
-    }
-    out.append(text + plain, length - plain);
+    std::array<bool, 256> escaped{};
+    escaped['&'] = escaped['<'] = escaped['>'] = escaped[0xC2] = true;
+    escaped['"'] = Attribute;
+    return escaped;
 }
+constexpr std::array<bool, 256> s_textEscapes = escapedBytes<false>();
+constexpr std::array<bool, 256> s_attributeEscapes = escapedBytes<true>();
 
-// Text outside raw-text elements: ampersand, no-break space, less-than and greater-than.
-const char *textEscape(char character)
+std::string_view replacementOf(char character)
 {
     switch (character) {
     case '&':
         return "&amp;";
-    case '\xA0':
-        return "&nbsp;";
     case '<':
         return "&lt;";
     case '>':
         return "&gt;";
     default:
-        return nullptr;
+        return "&quot;";
     }
 }
 
-// Attribute values: the same, and the double quote that delimits them.
-const char *attributeEscape(char character)
-{
-    return character == '"' ? "&quot;" : textEscape(character);
-}
-
-void append(QByteArray &out, std::string_view text)
-{
-    out.append(text.data(), qsizetype(text.size()));
-}
+constexpr std::string_view s_noBreakSpace = "&nbsp;";
 
 // The prefix of an attribute's qualified name, as markup writes it.
 std::string_view prefixOf(const ElementAttribute &attribute)
@@ -102,14 +87,78 @@ bool isVoidElement(const Node *element)
 
 } // namespace
 
+MarkupWriter::MarkupWriter(QByteArray &out)
+    : m_out(out)
+    , m_size(out.size())
+{
+}
+
+void MarkupWriter::close()
+{
+    if (m_data != nullptr) {
+        m_out.truncate(m_size);
+        m_data = nullptr;
+        m_capacity = 0;
+    }
+}
+
+// out's size is the writer's room: what lies past what was written is cut
+// off by close().
+void MarkupWriter::grow(qsizetype length)
+{
+    m_out.resize(std::max({2 * m_out.size(), m_size + length + 4096, m_out.capacity()}));
+    m_data = m_out.data();
+    m_capacity = m_out.size();
+}
+
+template<bool Attribute>
+void MarkupWriter::writeEscaped(const char *text, qsizetype length)
+{
+    const std::array<bool, 256> &escaped = Attribute ? s_attributeEscapes : s_textEscapes;
+    reserve(length);
+    qsizetype plain = 0;
+    qsizetype index = 0;
+    while (true) {
+        while (index < length && !escaped[static_cast<unsigned char>(text[index])]) {
+            ++index;
+        }
+        if (index == length) {
+            break;
+        }
+        const char character = text[index];
+        if (character != '\xC2') {
+            write(text + plain, index - plain);
+            write(replacementOf(character));
+            plain = ++index;
+        } else if (index + 1 < length && text[index + 1] == '\xA0') {
+            write(text + plain, index - plain);
+            write(s_noBreakSpace);
+            plain = index += 2;
+        } else {
+            ++index;
+        }
+    }
+    write(text + plain, length - plain);
+}
+
+void MarkupWriter::writeEscapedText(const char *text, qsizetype length)
+{
+    writeEscaped<false>(text, length);
+}
+
+void MarkupWriter::writeEscapedAttributeValue(const char *value, qsizetype length)
+{
+    writeEscaped<true>(value, length);
+}
+
 void appendEscapedText(QByteArray &out, const char *text, qsizetype length)
 {
-    appendReplacing(out, text, length, textEscape);
+    MarkupWriter(out).writeEscapedText(text, length);
 }
 
 void appendEscapedAttributeValue(QByteArray &out, const char *value, qsizetype length)
 {
-    appendReplacing(out, value, length, attributeEscape);
+    MarkupWriter(out).writeEscapedAttributeValue(value, length);
 }
 
 Serializer::Serializer(const Document &document, QByteArray &out, bool scripting)
@@ -127,12 +176,18 @@ void Serializer::setAppended(const Node *element, const std::vector<QByteArray> 
 
 void Serializer::serializeChildren(const Node *node)
 {
+    MarkupWriter writer(m_out);
+    m_writer = &writer;
+    const auto done = qScopeGuard([this] { m_writer = nullptr; });
     walkChildren(node);
     serializeAppended(node);
 }
 
 void Serializer::serializeNode(const Node *node)
 {
+    MarkupWriter writer(m_out);
+    m_writer = &writer;
+    const auto done = qScopeGuard([this] { m_writer = nullptr; });
     if (enter(node)) {
         walkChildren(node);
         leave(node);
@@ -232,52 +287,52 @@ bool Serializer::holdsRawText(const Node *element) const
 
 void Serializer::serializeElementStart(const Node *element)
 {
-    m_out.append('<');
-    append(m_out, m_document.localName(element));
+    m_writer->write('<');
+    m_writer->write(m_document.localName(element));
     for (const ElementAttribute &attribute : element->attributes()) {
         serializeAttribute(attribute);
     }
-    m_out.append('>');
+    m_writer->write('>');
 }
 
 void Serializer::serializeAttribute(const ElementAttribute &attribute)
 {
-    m_out.append(' ');
-    append(m_out, prefixOf(attribute));
-    append(m_out, attribute.name);
-    m_out.append("=\"");
-    appendEscapedAttributeValue(m_out, attribute.value.data(), qsizetype(attribute.value.size()));
-    m_out.append('"');
+    m_writer->write(' ');
+    m_writer->write(prefixOf(attribute));
+    m_writer->write(attribute.name);
+    m_writer->write("=\"");
+    m_writer->writeEscapedAttributeValue(attribute.value.data(), qsizetype(attribute.value.size()));
+    m_writer->write('"');
 }
 
 void Serializer::serializeElementEnd(const Node *element)
 {
-    m_out.append("</");
-    append(m_out, m_document.localName(element));
-    m_out.append('>');
+    m_writer->write("</");
+    m_writer->write(m_document.localName(element));
+    m_writer->write('>');
 }
 
 void Serializer::serializeText(const Node *text)
 {
     if (holdsRawText(text->parent)) {
-        append(m_out, text->text());
+        m_writer->write(text->text());
     } else {
-        appendEscapedText(m_out, text->characters, qsizetype(text->size));
+        m_writer->writeEscapedText(text->characters, qsizetype(text->size));
     }
 }
 
 void Serializer::serializeComment(const Node *comment)
 {
-    m_out.append("<!--");
-    append(m_out, comment->text());
-    m_out.append("-->");
+    m_writer->write("<!--");
+    m_writer->write(comment->text());
+    m_writer->write("-->");
 }
 
 void Serializer::serializeDoctype(const Node *doctype)
 {
-    m_out.append("<!DOCTYPE ");
-    append(m_out, doctype->doctype->name);
-    m_out.append('>');
+    m_writer->write("<!DOCTYPE ");
+    m_writer->write(doctype->doctype->name);
+    m_writer->write('>');
 }
 
 void Serializer::serializeAppended(const Node *element)
@@ -285,12 +340,12 @@ void Serializer::serializeAppended(const Node *element)
     if (element != m_appendedTo) {
         return;
     }
-    m_appendedOffset = m_out.size();
+    m_appendedOffset = m_writer->size();
     if (m_appended == nullptr) {
         return;
     }
     for (const QByteArray &fragment : *m_appended) {
-        m_out.append(fragment);
+        m_writer->write(fragment.constData(), fragment.size());
     }
 }
 

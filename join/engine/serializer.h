@@ -6,9 +6,60 @@
 
 #include <QByteArray>
 
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace folioweld::engine {
+
+// Writes to the end of a QByteArray through a pointer, checking its room once
+// per write and growing it by doubling; out holds exactly what was written
+// again when the writer is done (close(), or its destructor).
+class MarkupWriter
+{
+public:
+    explicit MarkupWriter(QByteArray &out);
+    ~MarkupWriter() { close(); }
+    MarkupWriter(const MarkupWriter &) = delete;
+    MarkupWriter &operator=(const MarkupWriter &) = delete;
+
+    void write(char character)
+    {
+        reserve(1);
+        m_data[m_size++] = character;
+    }
+    void write(const char *text, qsizetype length)
+    {
+        reserve(length);
+        std::memcpy(m_data + m_size, text, std::size_t(length));
+        m_size += length;
+    }
+    void write(std::string_view text) { write(text.data(), qsizetype(text.size())); }
+    // The escaping rules: text outside raw-text elements, and attribute values.
+    void writeEscapedText(const char *text, qsizetype length);
+    void writeEscapedAttributeValue(const char *value, qsizetype length);
+
+    // Bytes written so far, what out held before included.
+    qsizetype size() const { return m_size; }
+    // Cuts out to what was written.
+    void close();
+
+private:
+    void reserve(qsizetype length)
+    {
+        if (length > m_capacity - m_size) {
+            grow(length);
+        }
+    }
+    void grow(qsizetype length);
+    template<bool Attribute>
+    void writeEscaped(const char *text, qsizetype length);
+
+    QByteArray &m_out;
+    char *m_data = nullptr;
+    qsizetype m_size;
+    qsizetype m_capacity = 0;
+};
 
 class Serializer
 {
@@ -47,6 +98,7 @@ private:
 
     const Document &m_document;
     QByteArray &m_out;
+    MarkupWriter *m_writer = nullptr; // while a walk writes
     bool m_scripting;
     int m_templateDepth = 0; // how many template contents the walk is in
     const Node *m_appendedTo = nullptr;

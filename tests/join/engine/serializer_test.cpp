@@ -76,16 +76,17 @@ TEST(Serializer, WritesMarkupAsChromium)
     }
 }
 
-// Only U+00A0 becomes &nbsp;: U+00E0 and U+95E0 end in the byte A0 too.
+// Only U+00A0 becomes &nbsp;: U+00E0 and U+95E0 end in the byte A0 too. The
+// escaped text goes after what the string held.
 TEST(Serializer, EscapesNoOtherByteOfAMultiByteCharacter)
 {
-    const QByteArray input("&<>\"'\xC2\xA0\xC2\xA9\xC3\xA0\xE9\x97\xA0");
-    QByteArray text;
+    const QByteArray input("&<>\"'\xC2\xA0\xC2\xA9\xC3\xA0\xE9\x97\xA0 end");
+    QByteArray text("held ");
     appendEscapedText(text, input.constData(), input.size());
-    EXPECT_EQ(text, QByteArray("&amp;&lt;&gt;\"'&nbsp;\xC2\xA9\xC3\xA0\xE9\x97\xA0"));
+    EXPECT_EQ(text, QByteArray("held &amp;&lt;&gt;\"'&nbsp;\xC2\xA9\xC3\xA0\xE9\x97\xA0 end"));
     QByteArray attribute;
     appendEscapedAttributeValue(attribute, input.constData(), input.size());
-    EXPECT_EQ(attribute, QByteArray("&amp;&lt;&gt;&quot;'&nbsp;\xC2\xA9\xC3\xA0\xE9\x97\xA0"));
+    EXPECT_EQ(attribute, QByteArray("&amp;&lt;&gt;&quot;'&nbsp;\xC2\xA9\xC3\xA0\xE9\x97\xA0 end"));
 }
 
 TEST(Serializer, OuterMarkupIncludesTheElementAndTheDoctype)
