@@ -3,16 +3,58 @@
 // serialized, gives markup that the same round trip leaves unchanged. The first
 // round may change the markup (a tree built from tag soup need not survive
 // serialization, as in a browser); a tree the parser built from serialized
-// markup must, unless it holds a <plaintext> or a <pre>, <textarea> or
-// <listing> whose text begins with a newline. Built and run by fuzz/run_fuzz.sh.
+// markup must, unless it holds a <plaintext>, a <pre>, <textarea> or
+// <listing> whose text begins with a newline, or what holdsNoRoundTrip() names.
+// Built and run by fuzz/run_fuzz.sh.
 #include "parsing.h"
 
 #include <QRegularExpression>
 #include <QString>
 
 #include <cstdio>
+#include <vector>
 
 using namespace folioweld::fuzz;
+
+namespace {
+
+// Whether the tree holds what no round trip can keep, as in a browser:
+// - a <form> inside another. The parser builds one only when a </form> has
+//   cleared its form pointer while the form's children stay open
+//   (<form><b></form><table><form>); parsed again, the serialized tree keeps
+//   the pointer set and drops the inner form;
+// - a <noscript> in a template's contents. The parser (with scripting) reads
+//   its content as raw text, and the serializer escapes that text, since the
+//   contents belong to a document without scripting: each round escapes it again;
+// - a <script> whose text holds "<!--": the tokenizer reads a "<script" after
+//   it as escaped, so the </script> the serializer writes need not end it.
+bool holdsNoRoundTrip(const Document &document, const Node *root)
+{
+    struct Place {
+        const Node *node;
+        bool inForm;
+        bool inTemplate;
+    };
+    std::vector<Place> pending{{root, false, false}};
+    while (!pending.empty()) {
+        const Place place = pending.back();
+        pending.pop_back();
+        const bool form = place.node->isHtml(Tag::Form);
+        const bool escapedScript = place.node->type == Node::Type::Text && place.node->parent && place.node->parent->isHtml(Tag::Script)
+            && place.node->text().find("<!--") != std::string_view::npos;
+        if ((form && place.inForm) || (place.node->isHtml(Tag::Noscript) && place.inTemplate) || escapedScript) {
+            return true;
+        }
+        const bool isTemplate = place.node->isHtml(Tag::Template);
+        const Node *children = isTemplate ? document.templateContents(place.node) : place.node;
+        for (const Node *child = children ? children->firstChild : nullptr; child; child = child->nextSibling) {
+            pending.push_back({child, place.inForm || form, place.inTemplate || isTemplate});
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -31,7 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (leadingNewline.match(QString::fromUtf8(markup)).hasMatch()) {
         return 0; // as Chromium, the serializer writes no extra newline there, so each round drops one
     }
-    const QByteArray once = bodyFragmentMarkup(std::string_view(markup.constData(), std::size_t(markup.size())), document.quirksMode);
+    Document first;
+    const Node *fragment = TreeBuilder::parseFragment(
+        std::string_view(markup.constData(), std::size_t(markup.size())), first, FragmentContext{Namespace::Html, "body", document.quirksMode});
+    if (holdsNoRoundTrip(first, fragment)) {
+        return 0;
+    }
+    const QByteArray once = innerMarkup(first, fragment);
     const QByteArray twice = bodyFragmentMarkup(std::string_view(once.constData(), std::size_t(once.size())), document.quirksMode);
     if (once != twice) {
         std::fprintf(stderr, "body markup:\n%s\nparsed once:\n%s\nparsed twice:\n%s\n", markup.constData(), once.constData(), twice.constData());

@@ -10,8 +10,9 @@
 #   engine     the loader's whole path (decode, parse, append, serialize)
 #
 # Needs clang and its sanitizer and libFuzzer runtimes (Debian: clang,
-# libclang-rt-14-dev). Build and corpus live in build-fuzz/ beside the sources;
-# the seeds are the engine's test fixtures (tests/data/engine). A crash, hang
+# libclang-rt-14-dev). The CMake build (FOLIOWELD_FUZZ) and the corpus live
+# in build-fuzz/ beside the sources; the seeds are the engine's test fixtures
+# (tests/data/engine). A crash, hang
 # (over 10 s for one input) or sanitizer report stops the run with its input
 # saved as build-fuzz/crash-*, timeout-* or leak-*; reproduce with
 #   build-fuzz/<target>_fuzzer build-fuzz/crash-...
@@ -20,32 +21,21 @@ target=${1:-parser}
 seconds=${2:-300}
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-fuzz"
-engine="$root/join/engine"
-mkdir -p "$out/corpus-$target"
-cp "$root"/tests/data/engine/*.html "$out/corpus-$target/" 2>/dev/null || true
-
-parser="$engine/tokenizer.cpp $engine/characterreferences.cpp $engine/names.cpp $engine/dom.cpp
-    $engine/foreignnames.cpp $engine/selectedcontent.cpp $engine/treebuilder.cpp $engine/serializer.cpp"
 case "$target" in
-parser | roundtrip)
-    sources="$parser"
-    ;;
-engine)
-    sources="$parser $engine/encoding.cpp $engine/decoder.cpp $engine/legacyindex.cpp $engine/legacydecoders.cpp
-        $engine/htmlcodepage.cpp $engine/htmldecoding.cpp $engine/htmldocument.cpp $engine/htmlloader.cpp"
-    ;;
+parser | roundtrip | engine) ;;
 *)
     echo "unknown target: $target (parser, roundtrip or engine)" >&2
     exit 2
     ;;
 esac
+mkdir -p "$out/corpus-$target"
+cp "$root"/tests/data/engine/*.html "$out/corpus-$target/" 2>/dev/null || true
 
-# shellcheck disable=SC2086 # the source list is meant to split
-clang++ -std=c++20 -g -O1 -fPIC -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_ASCII -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root" $(pkg-config --cflags Qt6Core) \
-    "$root/fuzz/${target}_fuzzer.cpp" $sources \
-    $(pkg-config --libs Qt6Core) \
-    -o "$out/${target}_fuzzer"
+# The engine library and the target, from the same source lists as the program.
+sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF -DFOLIOWELD_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$out" -j2 --target "${target}_fuzzer"
 
 cd "$out"
 exec ./"${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \

@@ -211,3 +211,27 @@ TEST_F(TrapTest, UntrappedHandlerFailureShowsTheBoxAtLineZeroAndEndsTheHandler)
     EXPECT_EQ(trail, QStringList({QStringLiteral("callee starts")}));
     EXPECT_EQ(boxes(), QStringList({app::errorBoxText(QStringLiteral("File not found"), QStringLiteral("in Weldpage2021/08/31.Form1.Text1_Change "), 0)}));
 }
+
+// Once the rest is left to the end, a gathered failure of the run names its
+// file; a failure of another command while the run yields is not the run's
+// file's, and after the run has let go of its file none is named.
+TEST_F(TrapTest, GatheredFailuresNameTheRunsFileOnlyForTheRunsOwnFailures)
+{
+    const QString elsewhere = QStringLiteral("in Weldpage2021/08/31.Form1.Text1_Change ");
+    messages.answers = {platform::MessageAnswer::ReportRestAtEnd};
+    errorBox.startRun(s_location);
+    for (int shown = 0; shown < 4; ++shown) {
+        errorBox.report(QStringLiteral("Bad file"), s_location, 110);
+    }
+    errorBox.setSubject(QStringLiteral("/in/a.html"));
+    errorBox.report(QStringLiteral("Permission denied"), s_location, 110);
+    errorBox.report(QStringLiteral("Cannot write /in/a.html"), s_location, 110);
+    errorBox.report(QStringLiteral("Access denied"), elsewhere, 0);
+    errorBox.setSubject(QString());
+    errorBox.report(QStringLiteral("Disk full"), s_location, 120);
+    errorBox.endRun();
+    ASSERT_EQ(messages.shown.size(), 5);
+    EXPECT_EQ(messages.shown[4].text.split(QStringLiteral("\r\n")).mid(2),
+        QStringList({QStringLiteral("/in/a.html: Permission denied"), QStringLiteral("Cannot write /in/a.html"), QStringLiteral("Access denied"),
+            QStringLiteral("Disk full")}));
+}
