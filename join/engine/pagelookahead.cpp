@@ -23,11 +23,17 @@ qint64 weightOf(const LoadedPage &page)
 
 } // namespace
 
-std::unique_ptr<LoadedPage> loadAndKeep(const QString &path, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled)
+std::unique_ptr<LoadedPage> loadAndKeep(
+    const QString &path, const PageCheck &check, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled)
 {
     auto page = std::make_unique<LoadedPage>();
     page->stamp = fileStamp(path);
     try {
+        if (check) {
+            page->refused = true;
+            check(path);
+            page->refused = false;
+        }
         std::unique_ptr<HtmlDocument> document = loader(path, cancelled);
         if (!document || (cancelled && cancelled->load())) {
             page->cancelled = true;
@@ -55,8 +61,9 @@ int pageWorkerCount()
     return std::max(1, QThread::idealThreadCount());
 }
 
-PageLookahead::PageLookahead(const QStringList &paths, PageLoader loader, PageKeeping keeping, Limits limits)
+PageLookahead::PageLookahead(const QStringList &paths, PageCheck check, PageLoader loader, PageKeeping keeping, Limits limits)
     : m_paths(paths)
+    , m_check(std::move(check))
     , m_loader(std::move(loader))
     , m_keeping(keeping)
     , m_limits(limits)
@@ -104,7 +111,7 @@ void PageLookahead::work()
         m_mostAhead = std::max(m_mostAhead, m_next - m_turn);
         Slot &slot = m_slots[index];
         lock.unlock();
-        std::unique_ptr<LoadedPage> page = loadAndKeep(m_paths.at(index), m_loader, m_keeping, &slot.cancelled);
+        std::unique_ptr<LoadedPage> page = loadAndKeep(m_paths.at(index), m_check, m_loader, m_keeping, &slot.cancelled);
         lock.lock();
         slot.page = std::move(page);
         slot.done = true;

@@ -30,6 +30,10 @@ namespace folioweld::join {
 // after cancelled is set.
 using PageLoader = std::function<std::unique_ptr<HtmlDocument>(const QString &path, const std::atomic_bool *cancelled)>;
 
+// What can be seen of a file before it is loaded: throws app::Failure with
+// the reason it is refused (checkPageFile(), see htmlloader.h, or a stand-in).
+using PageCheck = std::function<void(const QString &path)>;
+
 // What a loaded page is kept as.
 enum class PageKeeping {
     Document, // the whole document, for whoever reads more than its body
@@ -42,12 +46,15 @@ struct LoadedPage {
     std::unique_ptr<HtmlDocument> document; // PageKeeping::Document
     QByteArray insertion; // PageKeeping::BodyInsertion
     QString failure; // why the file could not be loaded; empty when it was
+    bool refused = false; // the failure is the check's: the file was not loaded
     bool cancelled = false; // the load was given up: nothing else is set
 };
 
-// Loads path with loader and keeps what keeping says. Never throws: a failure
-// of the loader, memory running out included, becomes the page's failure.
-std::unique_ptr<LoadedPage> loadAndKeep(const QString &path, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled);
+// Checks path with check, when there is one, then loads it with loader and
+// keeps what keeping says. Never throws: a refusal, or a failure of the
+// loader (memory running out included), becomes the page's failure.
+std::unique_ptr<LoadedPage> loadAndKeep(
+    const QString &path, const PageCheck &check, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled);
 
 // How many worker threads load pages ahead: FOLIOWELD_JOIN_WORKERS when it
 // holds a number from 1 to 64, else one a processor core.
@@ -64,8 +71,8 @@ public:
         qint64 bytes = 64 * 1024 * 1024; // no page is begun while those waiting hold this much
     };
 
-    // Starts loading paths from the first, at once.
-    PageLookahead(const QStringList &paths, PageLoader loader, PageKeeping keeping, Limits limits);
+    // Starts loading paths from the first, at once, each checked with check first.
+    PageLookahead(const QStringList &paths, PageCheck check, PageLoader loader, PageKeeping keeping, Limits limits);
     // Every load under way is cancelled and has ended when this returns.
     ~PageLookahead() override;
 
@@ -105,6 +112,7 @@ private:
     void finish(int index, std::unique_ptr<LoadedPage> page);
 
     const QStringList m_paths;
+    const PageCheck m_check;
     const PageLoader m_loader;
     const PageKeeping m_keeping;
     const Limits m_limits;

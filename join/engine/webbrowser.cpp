@@ -59,18 +59,23 @@ void WebBrowser::Navigate2(const QString &pathOrAboutBlank)
     m_insertion.clear();
     m_loadFailure.reset();
     m_readyState = Loading;
-    if (!isAboutBlank(pathOrAboutBlank)) {
-        try {
-            checkPageFile(pathOrAboutBlank);
-        } catch (const app::Failure &) {
-            holdEmptyDocument();
-            throw;
-        }
-        if (takeTurnAhead(pathOrAboutBlank)) {
-            return;
-        }
+    if (isAboutBlank(pathOrAboutBlank) || !takeTurnAhead(pathOrAboutBlank)) {
+        checkBeforeLoading(pathOrAboutBlank);
+        startLoading(pathOrAboutBlank);
     }
-    startLoading(pathOrAboutBlank);
+}
+
+void WebBrowser::checkBeforeLoading(const QString &target)
+{
+    if (isAboutBlank(target)) {
+        return;
+    }
+    try {
+        checkPageFile(target);
+    } catch (const app::Failure &) {
+        holdEmptyDocument();
+        throw;
+    }
 }
 
 HtmlDocument &WebBrowser::Document()
@@ -96,7 +101,7 @@ void WebBrowser::loadAhead(const QStringList &paths, PageKeeping keeping, PageLo
 {
     stopLoadingAhead();
     m_keeping = keeping;
-    m_lookahead = std::make_unique<PageLookahead>(paths, m_loader, keeping, limits);
+    m_lookahead = std::make_unique<PageLookahead>(paths, checkPageFile, m_loader, keeping, limits);
     // A page whose turn came before it was loaded is taken as soon as it is.
     connect(m_lookahead.get(), &PageLookahead::loaded, this, [this, run = ++m_lookaheadRun](int index) {
         if (run == m_lookaheadRun) {
@@ -134,27 +139,51 @@ void WebBrowser::abandonLoad()
     }
 }
 
+// The turn is taken even for a file that is refused, so that the pages after
+// it are still loaded ahead. A page loaded already from the file as it is now
+// needs no check of its own: the worker's stands.
 bool WebBrowser::takeTurnAhead(const QString &path)
 {
     const std::optional<PageLookahead::Claim> claim = m_lookahead ? m_lookahead->claim(path) : std::nullopt;
     if (!claim) {
         return false;
     }
-    m_awaited = claim->index;
     m_turnPath = path;
     m_turnStamp = fileStamp(path);
-    if (claim->loaded) {
-        // Loaded already: the ready state still advances only through the event loop.
-        QMetaObject::invokeMethod(
-            this,
-            [this, run = m_lookaheadRun, index = claim->index] {
-                if (run == m_lookaheadRun) {
-                    adoptLoadedAhead(index);
-                }
-            },
-            Qt::QueuedConnection);
+    std::unique_ptr<LoadedPage> loaded = claim->loaded ? m_lookahead->take(claim->index) : nullptr;
+    if (loaded && !loaded->cancelled && loaded->stamp == m_turnStamp) {
+        if (loaded->refused) {
+            holdEmptyDocument();
+            throw app::Failure(loaded->failure);
+        }
+        finishThroughTheEventLoop(std::move(loaded));
+        return true;
     }
+    if (loaded) {
+        return false; // changed since it was loaded: it is checked and read as it is now
+    }
+    try {
+        checkPageFile(path);
+    } catch (const app::Failure &) {
+        m_lookahead->cancel(claim->index);
+        holdEmptyDocument();
+        throw;
+    }
+    m_awaited = claim->index; // loaded() hands it over
     return true;
+}
+
+// A page loaded already: the ready state still advances only through the event loop.
+void WebBrowser::finishThroughTheEventLoop(std::unique_ptr<LoadedPage> page)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation, page = std::shared_ptr<LoadedPage>(std::move(page))] {
+            if (generation == m_generation) {
+                finishLoading(*page);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void WebBrowser::adoptLoadedAhead(int index)
@@ -180,7 +209,7 @@ void WebBrowser::startLoading(const QString &target)
     const bool blank = isAboutBlank(target);
     QFuture<std::shared_ptr<LoadedPage>> future = QtConcurrent::run(
         [target, cancelled = m_cancelled, load = blank ? PageLoader(loadBlank) : m_loader, keeping = blank ? PageKeeping::Document : m_keeping] {
-            return std::shared_ptr<LoadedPage>(loadAndKeep(target, load, keeping, cancelled.get()));
+            return std::shared_ptr<LoadedPage>(loadAndKeep(target, PageCheck(), load, keeping, cancelled.get()));
         });
     // The watcher reports through the event loop of this object's thread.
     auto *watcher = new QFutureWatcher<std::shared_ptr<LoadedPage>>(this);

@@ -107,7 +107,9 @@ Q_SIGNALS:
 
 private:
     void abandonLoad();
+    void checkBeforeLoading(const QString &target);
     bool takeTurnAhead(const QString &path);
+    void finishThroughTheEventLoop(std::unique_ptr<LoadedPage> page);
     void adoptLoadedAhead(int index);
     void startLoading(const QString &target);
     void finishLoading(LoadedPage &page);

@@ -63,7 +63,7 @@ TEST(PageLookahead, HandsThePagesOverInListOrderNoFurtherAheadThanItsLimits)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         NamedPages pages(16, c.nameLength);
-        PageLookahead ahead(pages.paths, pages.loader(), PageKeeping::BodyInsertion, c.limits);
+        PageLookahead ahead(pages.paths, {}, pages.loader(), PageKeeping::BodyInsertion, c.limits);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pages.loads == c.mostAhead; }));
         EXPECT_FALSE(ahead.claim(pages.paths[1])); // not its turn yet
         for (int index = 0; index < pages.paths.size(); ++index) {
@@ -96,7 +96,7 @@ TEST(PageLookahead, GivingUpAPageOrTheLookaheadCancelsItsLoadAndWaitsForIt)
         return nullptr;
     };
     {
-        PageLookahead ahead({QStringLiteral("stuck"), QStringLiteral("next"), QStringLiteral("stuck")}, loader, PageKeeping::Document, {1, 4, 1 << 20});
+        PageLookahead ahead({QStringLiteral("stuck"), QStringLiteral("next"), QStringLiteral("stuck")}, {}, loader, PageKeeping::Document, {1, 4, 1 << 20});
         const auto stuck = ahead.claim(QStringLiteral("stuck"));
         ASSERT_TRUE(stuck && !stuck->loaded);
         ASSERT_TRUE(QTest::qWaitFor([&] { return stuckLoads == 1; }));
@@ -121,7 +121,7 @@ TEST(PageLookahead, LoadFailuresAreKeptForTheirTurn)
         }
         throw app::Failure(QStringLiteral("The file %1 cannot be loaded: it is not there.").arg(path));
     };
-    PageLookahead ahead({QStringLiteral("gone"), QStringLiteral("huge")}, loader, PageKeeping::BodyInsertion, {2, 4, 1 << 20});
+    PageLookahead ahead({QStringLiteral("gone"), QStringLiteral("huge")}, {}, loader, PageKeeping::BodyInsertion, {2, 4, 1 << 20});
     ASSERT_TRUE(ahead.claim(QStringLiteral("gone")) && ahead.claim(QStringLiteral("huge")));
     EXPECT_EQ(takeWhenLoaded(ahead, 0)->failure, QStringLiteral("The file gone cannot be loaded: it is not there."));
     EXPECT_EQ(takeWhenLoaded(ahead, 1)->failure, QStringLiteral("The file huge cannot be loaded: there is not enough memory."));
