@@ -171,6 +171,7 @@ QString JoinRun::entryPath(int position)
 
 void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 {
+    const WordDocumentChecks checks(m_paths); // each file read ahead of its turn, on worker threads
     const int count = entryCount();
     for (int i = 1; i <= count && !wordFlag && !trap.stopped(); ++i) {
         QString path;
@@ -180,7 +181,7 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
             {122, [&] { path = entryPath(i); }},
             // A file whose check fails is not taken for the word processor's:
             // that would send the whole run through the word processor.
-            {124, [&] { return IsWordDocument(path); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
+            {124, [&] { return checks.isWordDocument(i - 1); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
             {126, [&] { return marked; }, [&] { wordFlag = true; }},
         });
     }
