@@ -40,6 +40,8 @@ public:
     WordDocumentChecks(const WordDocumentChecks &) = delete;
     WordDocumentChecks &operator=(const WordDocumentChecks &) = delete;
 
+    // Whether the answer for the path at index is known.
+    bool isKnown(int index) const { return m_answers.isResultReadyAt(index); }
     // IsWordDocument of the path at index, waiting for it when it is not
     // known yet; throws Failure as IsWordDocument does.
     bool isWordDocument(int index) const;
