@@ -14,12 +14,13 @@
 //   join      `folioweld --join` of every page: the whole headless join (two
 //             parses a page) on one core, against modest's parse alone (at
 //             most 1.2 x its time) and against ours
-// Hostile pages, parsed by ours: seconds per MB, at most 3 x the real pages'.
 // Peak memory while the loader loads one page (read, decode, parse), for each
-// hostile page and the largest real page: at most 8 x its size + 20 MB.
+// hostile page (hostilepages.h) and the largest real page: at most 8 x its
+// size + 20 MB. parse_bench times the parser alone over the hostile pages.
 //
 // Usage: engine_bench [folder with *.html pages]
 #include "bench/benchlib.h"
+#include "bench/engine/hostilepages.h"
 #include "join/engine/htmldocument.h"
 #include "join/engine/htmlloader.h"
 #include "join/engine/tokenizer.h"
@@ -112,35 +113,6 @@ std::string_view viewOf(const QByteArray &bytes)
     return {bytes.constData(), size_t(bytes.size())};
 }
 
-// The hostile pages: each makes a naive parser quadratic in time or memory.
-struct Hostile {
-    const char *name;
-    QByteArray (*make)();
-};
-
-QByteArray repeated(const char *markup, int count)
-{
-    return QByteArray(markup).repeated(count);
-}
-
-QByteArray numbered(const char *start, const char *before, const char *after, int count, const char *end)
-{
-    QByteArray page(start);
-    for (int i = 0; i < count; ++i) {
-        page += before + QByteArray::number(i) + after;
-    }
-    return page + end;
-}
-
-const Hostile s_hostile[] = {
-    {"100,000 <html a1=1>", [] { return repeated("<html a1=1>", 100000); }},
-    {"100,000 <html aN=1>", [] { return numbered("", "<html a", "=1>", 100000, ""); }},
-    {"100,000 unclosed <div>", [] { return repeated("<div>", 100000); }},
-    {"1,000,000 sibling <b></b>", [] { return repeated("<b></b>", 1000000); }},
-    {"1,000,000 attributes", [] { return numbered("<p", " a", "=1", 1000000, ">"); }},
-    {"a 30 MB text node", [] { return "<p>" + QByteArray("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(30000000 / 57) + "</p>"; }},
-};
-
 // The state a tree builder switches the tokenizer to after a start tag (with
 // scripting enabled, as the engine parses).
 engine::Tokenizer::State textStateAfter(std::string_view tagName)
@@ -197,14 +169,12 @@ void parseModest(const std::vector<QByteArray> &contents)
 }
 #endif
 
-// What one child process measures: its mode and its argument (the corpus, a
-// hostile page's index, a page to load). False for an unknown mode.
+// What one child process measures: its mode and its argument (the corpus or
+// a page to load). False for an unknown mode.
 bool runChild(const QString &mode, const QString &argument, Measure &measure)
 {
     std::vector<QByteArray> contents;
-    if (mode == QLatin1String("hostile")) {
-        contents.push_back(s_hostile[argument.toInt()].make());
-    } else if (mode != QLatin1String("load")) {
+    if (mode != QLatin1String("load")) {
         contents = contentsOf(pagesOf(argument));
     }
     measure.baselineMegabytes = peakMegabytes();
@@ -215,7 +185,7 @@ bool runChild(const QString &mode, const QString &argument, Measure &measure)
             }
         };
     };
-    if (mode == QLatin1String("ours") || mode == QLatin1String("hostile")) {
+    if (mode == QLatin1String("ours")) {
         measure.seconds = bestSeconds(eachPage(parseOurs));
     } else if (mode == QLatin1String("tokenize")) {
         measure.seconds = bestSeconds(eachPage(tokenize));
@@ -303,8 +273,8 @@ std::optional<double> timeJoin(const QStringList &pages)
     return timeProcess(folioweld, {QStringLiteral("--join"), QStringLiteral("-o"), scratch.path(), QStringLiteral("--list"), list.fileName()});
 }
 
-// Our parse and its references over the real pages; returns our seconds per MB.
-std::optional<double> measureRealPages(const QString &corpus, const QStringList &pages, double megabytes)
+// Our parse and its references over the real pages.
+void measureRealPages(const QString &corpus, const QStringList &pages, double megabytes)
 {
     std::printf("Real pages: %lld pages, %.1f MB under %s\n", qlonglong(pages.size()), megabytes, qPrintable(corpus));
     const std::optional<double> cat = timeProcess(QStringLiteral("cat"), pages);
@@ -328,7 +298,7 @@ std::optional<double> measureRealPages(const QString &corpus, const QStringList 
         printRow("join", *join, megabytes);
     }
     if (!ours) {
-        return std::nullopt;
+        return;
     }
     if (modest) {
         std::printf("  ours / modest parse speed: %.2f (target at least 2)\n", modest->seconds / ours->seconds);
@@ -344,25 +314,6 @@ std::optional<double> measureRealPages(const QString &corpus, const QStringList 
     if (tokenizer) {
         std::printf("  tokenizer's share of our parse time: %.2f\n", tokenizer->seconds / ours->seconds);
     }
-    return ours->seconds / megabytes;
-}
-
-void measureHostilePages(std::optional<double> realSecondsPerMegabyte)
-{
-    std::printf("Hostile pages, parsed by ours (real pages: %.4f s/MB; target at most 3 x):\n", realSecondsPerMegabyte.value_or(0));
-    for (int index = 0; index < int(std::size(s_hostile)); ++index) {
-        const double megabytes = s_hostile[index].make().size() / 1e6;
-        const std::optional<Measure> measure = measureInChild(QStringLiteral("hostile"), QString::number(index));
-        if (!measure) {
-            continue;
-        }
-        const double secondsPerMegabyte = measure->seconds / megabytes;
-        std::printf("  %-26s %6.1f MB %8.3f s %8.4f s/MB", s_hostile[index].name, megabytes, measure->seconds, secondsPerMegabyte);
-        if (realSecondsPerMegabyte) {
-            std::printf("  ratio %.2f", secondsPerMegabyte / *realSecondsPerMegabyte);
-        }
-        std::printf("\n");
-    }
 }
 
 void printLoadMemory(const char *name, const QString &path)
@@ -373,7 +324,7 @@ void printLoadMemory(const char *name, const QString &path)
         return;
     }
     const double bound = 8 * megabytes + 20;
-    std::printf("  %-26s %6.1f MB  peak %8.1f MB (%.1f MB before loading)  bound 8 x size + 20 = %.1f MB  ratio %.2f\n", name, megabytes,
+    std::printf("  %-38s %6.1f MB  peak %8.1f MB (%.1f MB before loading)  bound 8 x size + 20 = %.1f MB  ratio %.2f\n", name, megabytes,
         measure->peakMegabytes, measure->baselineMegabytes, bound, measure->peakMegabytes / bound);
 }
 
@@ -382,14 +333,14 @@ void measureLoadMemory(const QStringList &pages)
 {
     std::printf("Peak memory while loading one page (target at most 8 x its size + 20 MB):\n");
     QTemporaryDir scratch;
-    for (int index = 0; index < int(std::size(s_hostile)); ++index) {
-        const QString path = scratch.filePath(QStringLiteral("hostile%1.html").arg(index));
+    const QString path = scratch.filePath(QStringLiteral("hostile.html"));
+    for (const bench::HostilePage &hostile : bench::hostilePages()) {
+        const std::string page = hostile.make();
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(s_hostile[index].make());
+        file.write(page.data(), qint64(page.size()));
         file.close();
-        printLoadMemory(s_hostile[index].name, path);
-        QFile::remove(path);
+        printLoadMemory(hostile.name, path);
     }
     if (!pages.isEmpty()) {
         const QString largest =
@@ -420,13 +371,11 @@ int main(int argc, char **argv)
     }
     const QString corpus = arguments.value(0, QLatin1String(s_defaultCorpus));
     const QStringList pages = pagesOf(corpus);
-    std::optional<double> realSecondsPerMegabyte;
     if (pages.isEmpty()) {
         std::printf("No *.html pages under %s (apt-get install python3.11-doc): the real pages are left out\n", qPrintable(corpus));
     } else {
-        realSecondsPerMegabyte = measureRealPages(corpus, pages, totalSize(contentsOf(pages)) / 1e6);
+        measureRealPages(corpus, pages, totalSize(contentsOf(pages)) / 1e6);
     }
-    measureHostilePages(realSecondsPerMegabyte);
     measureLoadMemory(pages);
     return 0;
 }
