@@ -36,7 +36,13 @@ JoinedFile::JoinedFile(const QString &path, QByteArrayView pageStart, QByteArray
 void JoinedFile::append(QByteArrayView utf8Markup)
 {
     for (qsizetype start = 0; start < utf8Markup.size() && m_opened && m_written; start += s_sliceLength) {
-        writeRepaired(m_carry + m_decoder.decode(utf8Markup.sliced(start, std::min(s_sliceLength, utf8Markup.size() - start))));
+        const QByteArrayView slice = utf8Markup.sliced(start, std::min(s_sliceLength, utf8Markup.size() - start));
+        // The text is decoded after what the last piece left waiting, into
+        // the same buffer each time: UTF-8 never has fewer bytes than UTF-16 units.
+        m_text.resize(m_carry.size() + slice.size());
+        std::copy(m_carry.cbegin(), m_carry.cend(), m_text.begin());
+        const QChar *end = m_decoder.appendToBuffer(m_text.data() + m_carry.size(), slice);
+        writeRepaired(QStringView(m_text.constData(), end));
     }
 }
 
@@ -92,12 +98,26 @@ void JoinedFile::writeRepaired(QStringView text)
     m_carry = carry;
 }
 
+// ANSI while every character has its code there; from the first that has
+// not, Unicode, with what was written before widened.
 void JoinedFile::writeText(QStringView text)
 {
-    if (!m_unicode && NeedsUnicode(text)) {
-        widenToUnicode();
+    qsizetype ansi = 0;
+    if (!m_unicode) {
+        const qsizetype start = m_buffer.size();
+        m_buffer.resize(start + text.size());
+        char *bytes = m_buffer.data() + start;
+        for (int code = 0; ansi < text.size() && (code = ansiCode(text[ansi].unicode())) >= 0; ++ansi) {
+            bytes[ansi] = char(code);
+        }
+        m_buffer.truncate(start + ansi);
+        if (ansi < text.size()) {
+            widenToUnicode();
+        }
     }
-    m_buffer += encodedText(text, m_unicode);
+    if (m_unicode) {
+        appendUtf16Le(m_buffer, text.sliced(ansi));
+    }
     if (m_buffer.size() >= s_sliceLength) {
         flush();
     }

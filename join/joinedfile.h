@@ -54,6 +54,7 @@ private:
     QByteArray m_pageEnd;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     QString m_carry; // the end of the text so far, which may begin a spoiled source with the next piece
+    QString m_text; // the text being written, kept for its capacity
     QByteArray m_buffer; // encoded, not yet written
     qint64 m_size = 0; // of the file, written so far
     bool m_opened = false;

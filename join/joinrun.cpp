@@ -47,6 +47,14 @@ const QString s_resultNotBegun = QStringLiteral("The result was not begun, so no
 constexpr int s_complete = 4;
 constexpr int s_waitBudget = 500000;
 
+void waitUntilChecked(const WordDocumentChecks &checks, int index)
+{
+    app::yieldOnce();
+    while (!checks.isKnown(index)) {
+        waitPass();
+    }
+}
+
 // Waits, one yield a pass, until browser is complete or this wait's own
 // budget is spent: one slow page leaves the next its whole budget.
 void waitForCompletion(WebBrowser &browser)
@@ -171,16 +179,19 @@ QString JoinRun::entryPath(int position)
 
 void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 {
+    const WordDocumentChecks checks(m_paths); // each file read ahead of its turn, on worker threads
     const int count = entryCount();
     for (int i = 1; i <= count && !wordFlag && !trap.stopped(); ++i) {
         QString path;
         bool marked = false;
         trap.run({
-            {120, [&] { app::yieldOnce(); }},
+            // The yield lasts until the file's check is known, so the window
+            // never waits on a worker.
+            {120, [&] { waitUntilChecked(checks, i - 1); }},
             {122, [&] { path = entryPath(i); }},
             // A file whose check fails is not taken for the word processor's:
             // that would send the whole run through the word processor.
-            {124, [&] { return IsWordDocument(path); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
+            {124, [&] { return checks.isWordDocument(i - 1); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
             {126, [&] { return marked; }, [&] { wordFlag = true; }},
         });
     }

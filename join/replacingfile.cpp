@@ -46,6 +46,31 @@ bool ReplacingFile::open()
     if (replacesFile && ::access(target.constData(), W_OK) != 0) {
         return fail(errno);
     }
+    if (!openUnnamed() && !openNamed()) {
+        return false;
+    }
+    if (replacesFile) {
+        ::fchmod(m_handle, old.st_mode & 07777);
+    }
+    return true;
+}
+
+// A file without a name until it is complete: a program that ends on the way
+// (the window closed during a join) leaves nothing behind. False, with
+// nothing done, where the file system has no such files.
+bool ReplacingFile::openUnnamed()
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const int handle = ::open(folder.constData(), O_RDWR | O_TMPFILE | O_CLOEXEC, s_newFileMode);
+    if (handle < 0) {
+        return false;
+    }
+    m_handle = handle;
+    return true;
+}
+
+bool ReplacingFile::openNamed()
+{
     for (int attempt = 0; attempt < s_attempts; ++attempt) {
         const QByteArray name = temporaryName(m_path, attempt);
         // O_EXCL: a new file or nothing; a link at the name is not followed.
@@ -58,10 +83,24 @@ bool ReplacingFile::open()
         }
         m_handle = handle;
         m_temporaryName = name;
-        if (replacesFile) {
-            ::fchmod(m_handle, old.st_mode & 07777);
-        }
         return true;
+    }
+    return fail(EEXIST);
+}
+
+// The unnamed file gets a temporary name beside the result, which the rename then replaces it with.
+bool ReplacingFile::name()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_handle);
+    for (int attempt = 0; attempt < s_attempts; ++attempt) {
+        const QByteArray name = temporaryName(m_path, attempt);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporaryName = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return fail(errno);
+        }
     }
     return fail(EEXIST);
 }
@@ -77,6 +116,9 @@ bool ReplacingFile::commit(const BeforeRename &beforeRename)
     }
     if (::fsync(m_handle) != 0) {
         return fail(errno);
+    }
+    if (m_temporaryName.isEmpty() && !name()) {
+        return false;
     }
     const int handle = m_handle;
     m_handle = -1;

@@ -23,8 +23,9 @@ public:
     ReplacingFile(const ReplacingFile &) = delete;
     ReplacingFile &operator=(const ReplacingFile &) = delete;
 
-    // Creates a new temporary file in the folder of path: a name that nothing
-    // holds yet, never an existing file or the target of a link. It takes the
+    // Creates a new temporary file in the folder of path: a file without a
+    // name until commit() where the file system allows it, else a name that
+    // nothing holds yet, never an existing file or the target of a link. It takes the
     // permissions of the regular file at path, if there is one. False, with
     // errorString(), when it cannot be created, or when the file at path may
     // not be written (a read-only file is not replaced behind its back).
@@ -60,6 +61,9 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    bool openUnnamed();
+    bool openNamed();
+    bool name();
     bool fail(int error);
     bool failToWrite(int error); // the file stays, and is not renamed
 

@@ -122,15 +122,15 @@ bool TextStorage::save(const QString &path, const std::function<ReplacingFile &(
     return saved;
 }
 
+int ansiCode(char16_t character)
+{
+    const int code = windows1252Code(character);
+    return code < 0 || isControlCode(code) ? -1 : code;
+}
+
 bool NeedsUnicode(QStringView text)
 {
-    for (const QChar character : text) {
-        const int code = windows1252Code(character.unicode());
-        if (code < 0 || isControlCode(code)) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(text.begin(), text.end(), [](QChar character) { return ansiCode(character.unicode()) < 0; });
 }
 
 QByteArray encodedText(QStringView text, bool unicode)
@@ -138,13 +138,21 @@ QByteArray encodedText(QStringView text, bool unicode)
     if (!unicode) {
         return toWindows1252(text);
     }
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        const char16_t unit = text[index].unicode();
-        bytes[2 * index] = char(unit & 0xFF);
-        bytes[2 * index + 1] = char(unit >> 8);
-    }
+    QByteArray bytes;
+    appendUtf16Le(bytes, text);
     return bytes;
+}
+
+void appendUtf16Le(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + 2 * text.size());
+    char *bytes = out.data() + start;
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        *bytes++ = char(unit & 0xFF);
+        *bytes++ = char(unit >> 8);
+    }
 }
 
 } // namespace folioweld::join

@@ -71,8 +71,14 @@ private:
 // Windows-1252 cannot represent at all. The empty text gives false.
 bool NeedsUnicode(QStringView text);
 
+// The Windows-1252 code that an ANSI save writes for character, or -1 when
+// the character needs Unicode (see NeedsUnicode).
+int ansiCode(char16_t character);
+
 // text in the form a save writes it, without the byte-order mark: UTF-16LE,
 // or Windows-1252 with "?" for a character it cannot represent.
 QByteArray encodedText(QStringView text, bool unicode);
+// Appends text to out as UTF-16LE, without the byte-order mark.
+void appendUtf16Le(QByteArray &out, QStringView text);
 
 } // namespace folioweld::join

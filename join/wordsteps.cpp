@@ -1,5 +1,7 @@
 #include "wordsteps.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include "app/core/failure.h"
 #include "app/shell/mousepointer.h"
 #include "join/engine/htmlloader.h"
@@ -61,6 +63,34 @@ bool IsWordDocument(const QString &path)
         carried = window.right(marker.size() - 1);
     }
     return false;
+}
+
+WordDocumentChecks::WordDocumentChecks(const QStringList &paths)
+    : m_answers(QtConcurrent::mapped(paths, [](const QString &path) {
+        Answer answer;
+        try {
+            answer.marked = IsWordDocument(path);
+        } catch (const app::Failure &failure) {
+            answer.failure = failure.description();
+        }
+        return answer;
+    }))
+{
+}
+
+WordDocumentChecks::~WordDocumentChecks()
+{
+    m_answers.cancel();
+    m_answers.waitForFinished();
+}
+
+bool WordDocumentChecks::isWordDocument(int index) const
+{
+    const Answer answer = m_answers.resultAt(index);
+    if (!answer.failure.isEmpty()) {
+        throw app::Failure(answer.failure);
+    }
+    return answer.marked;
 }
 
 WordSteps::WordSteps(platform::WordProcessor &wordProcessor, app::MousePointer &pointer)

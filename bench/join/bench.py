@@ -19,7 +19,9 @@ the real window, offscreen, and prints the longest gap between the ticks of a
 
 No other program that joins HTML files is run here: the references are `cat`
 and our parser. The numbers gate nothing: the machines are shared and noisy;
-each timed command runs three times and the fastest run counts.
+each timed command runs three times and the fastest run counts. The CPU
+time is printed beside each time: on a busy machine the join's threads wait
+for a core, and its wall time says more about the machine than about it.
 """
 import os
 import subprocess
@@ -88,10 +90,11 @@ def measure(name, files, folioweld, scratch):
         print(f"  {label:16s} {seconds:8.3f} s  cpu {cpu:7.3f} s  {size / 1e6 / seconds:8.1f} MB/s  peak {memory / 1e6:8.1f} MB")
     if parse_s is not None:
         print(f"  {'parse only':16s} {parse_s:8.3f} s  (our parser, pages in memory, one thread)")
-        print(f"  join / parse only = {join_s / parse_s:.2f}x (target for python3.11-doc: at most 1.2x)")
+        print(f"  join / parse only = {join_s / parse_s:.2f}x (target for python3.11-doc: at most 1.2x); "
+              f"in CPU time {join_cpu / parse_s:.2f}x, which two free cores would halve")
     else:
         print("  pageparse_bench is not built: no parse-only reference")
-    print(f"  join / cat = {join_s / cat_s:.1f}x (target for the 10,000 small pages: at most 3x)")
+    print(f"  join / cat = {join_s / cat_s:.1f}x (target for the 10,000 small pages: at most 3x); in CPU time {join_cpu / cat_cpu:.1f}x")
     print(f"  speed-up from 1 worker to the default: {one_s / join_s:.2f}x")
     bound = 1.5 * output + 50e6
     print(f"  output {output / 1e6:.1f} MB; peak memory {join_mem / 1e6:.1f} MB against 1.5 x output + 50 MB = {bound / 1e6:.1f} MB "

@@ -60,6 +60,7 @@ public:
     void stop() { m_timer.stop(); }
 
     qint64 longest = 0;
+    qint64 longestEnded = 0; // ms after the start
     int ticks = 0;
     int stalls = 0;
 
@@ -68,7 +69,10 @@ private:
     {
         const qint64 now = m_clock.elapsed();
         const qint64 gap = now - m_last;
-        longest = std::max(longest, gap);
+        if (gap > longest) {
+            longest = gap;
+            longestEnded = now;
+        }
         stalls += gap > s_targetMilliseconds ? 1 : 0;
         ++ticks;
         m_last = now;
@@ -101,7 +105,12 @@ int main(int argc, char **argv)
     for (const QString &page : pages) {
         window.fileList().Add(page);
     }
-    QApplication::processEvents();
+    // The window shows its filled list before the click: that is not the join's time.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 500) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
 
     TickWatch watch;
     QElapsedTimer clock;
@@ -114,7 +123,8 @@ int main(int argc, char **argv)
     const QFile joined(output.filePath(QStringLiteral("joined.html")));
     std::printf("window join of %lld pages: %.3f s, %s, result %.1f MB\n", qlonglong(pages.size()), seconds,
         qPrintable(fakes.messages.texts().join(QLatin1String(" | "))), joined.size() / 1e6);
-    std::printf("longest event-loop gap %lld ms (target at most %lld ms; ticks every %d ms: %d ticks, %d gaps over the target)\n", watch.longest,
-        s_targetMilliseconds, s_tickMilliseconds, watch.ticks, watch.stalls);
+    std::printf("longest event-loop gap %lld ms, ending %.3f s after the click (target at most %lld ms; ticks every %d ms: %d ticks, %d gaps over the "
+                "target)\n",
+        watch.longest, watch.longestEnded / 1e3, s_targetMilliseconds, s_tickMilliseconds, watch.ticks, watch.stalls);
     return 0;
 }

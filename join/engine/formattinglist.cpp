@@ -67,6 +67,66 @@ bool sameElement(const Node *a, const Node *b)
 
 } // namespace
 
+std::size_t KeyCounts::slotOf(std::uint64_t key) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = std::size_t(key) & mask;
+    while (m_slots[slot].count != 0 && m_slots[slot].key != key) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+std::uint32_t KeyCounts::count(std::uint64_t key) const
+{
+    return m_slots.empty() ? 0 : m_slots[slotOf(key)].count;
+}
+
+void KeyCounts::add(std::uint64_t key, int delta)
+{
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        grow();
+    }
+    const std::size_t slot = slotOf(key);
+    if (m_slots[slot].count == 0) {
+        m_slots[slot].key = key;
+        ++m_used;
+    }
+    m_slots[slot].count += delta;
+    if (m_slots[slot].count == 0) {
+        erase(slot);
+    }
+}
+
+// Linear probing without tombstones: the keys after the emptied slot that
+// would no longer be found move back into it.
+void KeyCounts::erase(std::size_t slot)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t next = (slot + 1) & mask; m_slots[next].count != 0; next = (next + 1) & mask) {
+        const std::size_t home = std::size_t(m_slots[next].key) & mask;
+        // Stays when its home lies cyclically after the empty slot, up to where it is.
+        const bool stays = slot <= next ? slot < home && home <= next : slot < home || home <= next;
+        if (!stays) {
+            m_slots[slot] = m_slots[next];
+            slot = next;
+        }
+    }
+    m_slots[slot] = {};
+    --m_used;
+}
+
+void KeyCounts::grow()
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(std::max<std::size_t>(old.size() * 2, 16), {});
+    for (const Slot &slot : old) {
+        if (slot.count != 0) {
+            m_slots[slotOf(slot.key)] = slot;
+        }
+    }
+}
+
 // Equal elements have equal keys: the attributes are summed, in any order.
 std::uint64_t FormattingList::keyOf(const Node *element, std::uint64_t segment)
 {
@@ -82,31 +142,19 @@ std::uint64_t FormattingList::nameKeyOf(Tag tag, std::uint64_t segment)
     return mix(mix(segment) + ~std::uint64_t(tag));
 }
 
-std::uint32_t FormattingList::count(std::uint64_t key) const
-{
-    const auto found = m_counts.find(key);
-    return found == m_counts.end() ? 0 : found->second;
-}
-
 void FormattingList::counted(const Entry &entry, int delta)
 {
-    if (entry.element == nullptr) {
-        return;
-    }
-    for (const std::uint64_t key : {entry.key, nameKeyOf(entry.element->name, entry.segment)}) {
-        std::uint32_t &count = m_counts[key];
-        count += delta;
-        if (count == 0) {
-            m_counts.erase(key);
-        }
+    if (entry.element != nullptr) {
+        m_counts.add(entry.key, delta);
+        m_counts.add(entry.nameKey, delta);
     }
 }
 
 void FormattingList::push(Node *element)
 {
-    const Entry entry{element, keyOf(element, m_segment), m_segment};
+    const Entry entry{element, keyOf(element, m_segment), nameKeyOf(element->name, m_segment)};
     // The counts only rule elements out: an equal key may still hide different attributes.
-    if (count(entry.key) >= s_equalLimit) {
+    if (m_counts.count(entry.key) >= s_equalLimit) {
         std::uint32_t equal = 0;
         for (std::size_t index = m_entries.size(); index-- > 0 && m_entries[index].element != nullptr;) {
             if (m_entries[index].key == entry.key && sameElement(m_entries[index].element, element) && ++equal == s_equalLimit) {
@@ -121,7 +169,7 @@ void FormattingList::push(Node *element)
 
 void FormattingList::pushMarker()
 {
-    m_entries.push_back({nullptr, 0, m_segment});
+    m_entries.push_back({nullptr, m_segment, 0});
     m_segment = ++m_segments;
 }
 
@@ -131,7 +179,7 @@ void FormattingList::clearToLastMarker()
         const Entry entry = m_entries.back();
         m_entries.pop_back();
         if (entry.element == nullptr) {
-            m_segment = entry.segment;
+            m_segment = entry.key;
             return;
         }
         counted(entry, -1);
@@ -176,7 +224,7 @@ void FormattingList::move(std::size_t from, std::size_t to, Node *replacement)
 
 Node *FormattingList::lastAfterMarker(Tag tag) const
 {
-    if (count(nameKeyOf(tag, m_segment)) == 0) {
+    if (m_counts.count(nameKeyOf(tag, m_segment)) == 0) {
         return nullptr;
     }
     for (auto it = m_entries.rbegin(); it != m_entries.rend() && it->element != nullptr; ++it) {

@@ -10,10 +10,30 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace folioweld::engine {
+
+// Counts per 64-bit key (keys well mixed already) in one open-addressed
+// table, so a count costs no allocation.
+class KeyCounts
+{
+public:
+    std::uint32_t count(std::uint64_t key) const;
+    void add(std::uint64_t key, int delta);
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t count = 0; // 0: empty
+    };
+    std::size_t slotOf(std::uint64_t key) const;
+    void erase(std::size_t slot);
+    void grow();
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
 
 class FormattingList
 {
@@ -44,19 +64,18 @@ public:
 private:
     struct Entry {
         Node *element; // nullptr: a marker
-        std::uint64_t key;
-        std::uint64_t segment; // a marker: the segment before it
+        std::uint64_t key; // a marker: the segment before it
+        std::uint64_t nameKey;
     };
 
     static std::uint64_t keyOf(const Node *element, std::uint64_t segment);
     static std::uint64_t nameKeyOf(Tag tag, std::uint64_t segment);
     void counted(const Entry &entry, int delta);
-    std::uint32_t count(std::uint64_t key) const;
 
     std::vector<Entry> m_entries;
     // The entries per key and per name, each key made with the segment (the
     // stretch after one marker) its element was pushed in.
-    std::unordered_map<std::uint64_t, std::uint32_t> m_counts;
+    KeyCounts m_counts;
     std::uint64_t m_segment = 0;
     std::uint64_t m_segments = 0;
 };

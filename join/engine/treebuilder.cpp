@@ -128,35 +128,35 @@ bool isSpecial(const Node *node)
     return node->ns == Namespace::Html ? hasHtmlFlag(node, Special) : isForeignBoundary(node);
 }
 
-bool isScopeBoundary(const Node *node, bool listItem, bool button, bool table)
-{
-    if (table) {
-        return hasHtmlFlag(node, TableScopeBoundary);
+// The kinds the stack of open elements indexes an HTML element by, per name.
+// A scope's search ends at its boundaries: the default scope's end the list
+// item scope's (which adds <ol> and <ul>) and the button scope's (<button>);
+// the table scope has its own.
+struct HtmlStackKinds {
+    std::array<std::uint8_t, static_cast<std::size_t>(Tag::KnownCount)> bits{};
+
+    constexpr HtmlStackKinds()
+    {
+        for (std::size_t tag = 0; tag < bits.size(); ++tag) {
+            const std::uint8_t flags = s_htmlTagFlags.bits[tag];
+            bits[tag] = ((flags & DefaultScopeBoundary) != 0 ? OpenElements::DefaultScope | OpenElements::ListItemScope | OpenElements::ButtonScope : 0)
+                | ((flags & TableScopeBoundary) != 0 ? OpenElements::TableScope : 0) | ((flags & Special) != 0 ? OpenElements::Special : 0)
+                | ((flags & ModeSetting) != 0 ? OpenElements::ModeSetting : 0);
+        }
+        bits[static_cast<std::size_t>(Tag::Ol)] |= OpenElements::ListItemScope;
+        bits[static_cast<std::size_t>(Tag::Ul)] |= OpenElements::ListItemScope;
+        bits[static_cast<std::size_t>(Tag::Button)] |= OpenElements::ButtonScope;
     }
-    if (node->ns != Namespace::Html) {
-        return isForeignBoundary(node);
-    }
-    return hasHtmlFlag(node, DefaultScopeBoundary) || (listItem && isHtmlOneOf(node, {Tag::Ol, Tag::Ul})) || (button && node->name == Tag::Button);
-}
+};
+constexpr HtmlStackKinds s_htmlStackKinds;
 
 // The kinds of element the stack of open elements finds without a walk.
 std::uint8_t stackKindsOf(const Node *node)
 {
-    const std::pair<OpenElements::Kind, bool> rows[] = {
-        {OpenElements::DefaultScope, isScopeBoundary(node, false, false, false)},
-        {OpenElements::ListItemScope, isScopeBoundary(node, true, false, false)},
-        {OpenElements::ButtonScope, isScopeBoundary(node, false, true, false)},
-        {OpenElements::TableScope, isScopeBoundary(node, false, false, true)},
-        {OpenElements::Special, isSpecial(node)},
-        {OpenElements::ModeSetting, hasHtmlFlag(node, ModeSetting)},
-    };
-    std::uint8_t kinds = 0;
-    for (const auto &[kind, has] : rows) {
-        if (has) {
-            kinds |= kind;
-        }
+    if (node->ns != Namespace::Html) {
+        return isForeignBoundary(node) ? OpenElements::DefaultScope | OpenElements::ListItemScope | OpenElements::ButtonScope | OpenElements::Special : 0;
     }
-    return kinds;
+    return node->name < Tag::KnownCount ? s_htmlStackKinds.bits[static_cast<std::size_t>(node->name)] : 0;
 }
 
 // A custom element's name: a lower-case letter first, a hyphen, no upper case, none of the reserved names.
@@ -2084,11 +2084,10 @@ void TreeBuilder::insertForeignElement(const Token &token, Namespace ns)
 
 Node *TreeBuilder::createElement(const Token &token, Namespace ns, Tag name)
 {
-    m_attributes.clear();
-    for (const Attribute &attribute : token.attributes) {
-        m_attributes.push_back({attribute.name, attribute.value, AttributeNamespace::None});
-    }
-    return m_document.createElement(ns, name, m_attributes);
+    return m_document.createElement(ns, name, token.attributes.size(), [&](std::size_t index) {
+        const Attribute &attribute = token.attributes[index];
+        return ElementAttribute{attribute.name, attribute.value, AttributeNamespace::None};
+    });
 }
 
 TreeBuilder::InsertionPlace TreeBuilder::appropriatePlace(Node *overrideTarget) const

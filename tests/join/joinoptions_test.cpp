@@ -285,9 +285,10 @@ TEST_F(JoinOptionsTest, KeptStylesReadOnlyCssFilesInsideTheInputsFolder)
     // The inputs' common folder is site/: only its own sheet is read, and the sheet it imports from outside stays an import.
     const QString result = join({QStringLiteral("site/a/page.html"), QStringLiteral("site/b/page.html")}, Chosen{.keepStyles = true});
     EXPECT_EQ(result.left(result.indexOf(u"</head>"_qs)),
-        s_keptHead + u"<link rel=\"stylesheet\" href=\"../secret/key.css\"><link rel=\"stylesheet\" href=\"../site/notes.txt\">"
-        "<link rel=\"stylesheet\" href=\"../site/a/leak.css\"><link rel=\"stylesheet\" href=\"file:///proc/self/environ\">"
-        "<link rel=\"stylesheet\" href=\"../site/a/pipe.css\"><style>@import \"../secret/key.css\";\n#folioweld-page-1 .own { }</style>"_qs);
+        s_keptHead
+            + u"<link rel=\"stylesheet\" href=\"../secret/key.css\"><link rel=\"stylesheet\" href=\"../site/notes.txt\">"
+              "<link rel=\"stylesheet\" href=\"../site/a/leak.css\"><link rel=\"stylesheet\" href=\"file:///proc/self/environ\">"
+              "<link rel=\"stylesheet\" href=\"../site/a/pipe.css\"><style>@import \"../secret/key.css\";\n#folioweld-page-1 .own { }</style>"_qs);
 }
 
 TEST_F(JoinOptionsTest, KeptStylesKeepTheFolderOfTheListAsTheRunStarted)

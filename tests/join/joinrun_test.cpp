@@ -686,3 +686,19 @@ TEST_F(JoinRunTest, FileChangedAfterItWasLoadedAheadIsReadAgainAtItsTurn)
     EXPECT_EQ(loadsOf("b.html"), 2);
     EXPECT_EQ(loadsOf("c.html"), 1);
 }
+
+TEST_F(JoinRunTest, NothingOfTheResultStandsInTheOutputFolderBeforeItIsComplete)
+{
+    // A program that ends during the join (the window closed) leaves no part of the result behind.
+    addInput(QStringLiteral("a.html"), "<p>A</p>");
+    addInput(QStringLiteral("b.html"), "<p>B</p>");
+    QStringList entriesWhileJoining;
+    whileRunning = [&](join::JoinRun &) {
+        if (progressTexts.last().startsWith(QLatin1String("Processing: "))) {
+            entriesWhileJoining += QDir(output.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        }
+    };
+    EXPECT_EQ(startJoining(), join::JoinOutcome::Done);
+    EXPECT_EQ(entriesWhileJoining, QStringList());
+    EXPECT_EQ(QDir(output.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({QStringLiteral("joined.html")}));
+}
