@@ -84,20 +84,20 @@ std::string_view Document::store(std::string_view text)
     return {copy, text.size()};
 }
 
-Node *Document::createElement(Namespace ns, Tag name, std::span<const ElementAttribute> attributes)
+Node *Document::createElementWithRoom(Namespace ns, Tag name, std::size_t attributeCount)
 {
     Node *element = newNode(Node::Type::Element);
     element->ns = ns;
     element->name = name;
-    if (!attributes.empty()) {
-        auto *array = static_cast<ElementAttribute *>(allocate(sizeof(ElementAttribute) * attributes.size(), alignof(ElementAttribute)));
-        for (std::size_t i = 0; i < attributes.size(); ++i) {
-            new (&array[i]) ElementAttribute{store(attributes[i].name), store(attributes[i].value), attributes[i].ns};
-        }
-        element->attributeArray = array;
-        element->size = static_cast<std::uint32_t>(attributes.size());
+    if (attributeCount > 0) {
+        element->attributeArray = static_cast<ElementAttribute *>(allocate(sizeof(ElementAttribute) * attributeCount, alignof(ElementAttribute)));
     }
     return element;
+}
+
+Node *Document::createElement(Namespace ns, Tag name, std::span<const ElementAttribute> attributes)
+{
+    return createElement(ns, name, attributes.size(), [&](std::size_t index) { return attributes[index]; });
 }
 
 Node *Document::cloneElement(const Node *element)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -108,6 +109,10 @@ public:
 
     // New nodes, not yet in the tree. Strings and attributes are copied.
     Node *createElement(Namespace ns, Tag name, std::span<const ElementAttribute> attributes = {});
+    // An element with count attributes, the i-th given by attributeAt(i): the
+    // caller's own list need not be copied to ElementAttribute first.
+    template<typename AttributeAt>
+    Node *createElement(Namespace ns, Tag name, std::size_t count, AttributeAt attributeAt);
     Node *createText(std::string_view text);
     Node *createComment(std::string_view text);
     Node *createDoctype(std::string_view name, std::string_view publicId, std::string_view systemId);
@@ -140,6 +145,7 @@ public:
 
 private:
     void *allocate(std::size_t size, std::size_t alignment);
+    Node *createElementWithRoom(Namespace ns, Tag name, std::size_t attributeCount);
     char *allocateCharacters(std::size_t size) { return static_cast<char *>(allocate(size, 1)); }
     bool extendLastAllocation(const void *end, std::size_t more);
     Node *newNode(Node::Type type);
@@ -157,5 +163,17 @@ private:
     std::unordered_map<std::string_view, Tag> m_otherIds;
     std::unordered_map<const Node *, Node *> m_templateContents;
 };
+
+template<typename AttributeAt>
+Node *Document::createElement(Namespace ns, Tag name, std::size_t count, AttributeAt attributeAt)
+{
+    Node *element = createElementWithRoom(ns, name, count);
+    for (std::size_t index = 0; index < count; ++index) {
+        const ElementAttribute attribute = attributeAt(index);
+        new (&element->attributeArray[index]) ElementAttribute{store(attribute.name), store(attribute.value), attribute.ns};
+    }
+    element->size = static_cast<std::uint32_t>(count);
+    return element;
+}
 
 } // namespace folioweld::engine

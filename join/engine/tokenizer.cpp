@@ -1261,7 +1261,7 @@ void Tokenizer::finishAttributeName()
     }
     if (m_attributeSlots.size() < 2 * attributes.size()) {
         // Keep the table at most half full: rebuild it twice as large.
-        m_attributeSlots.assign(std::bit_ceil(4 * attributes.size()), 0);
+        m_attributeSlots.assign(std::bit_ceil(3 * attributes.size()), 0);
         for (uint32_t index = 0; index + 1 < attributes.size(); ++index) {
             const uint32_t hash = hashOf(attributes[index].name);
             m_attributeSlots[attributeSlot(attributes[index].name, hash)] = uint64_t(hash) << 32 | (index + 1);

@@ -2084,11 +2084,10 @@ void TreeBuilder::insertForeignElement(const Token &token, Namespace ns)
 
 Node *TreeBuilder::createElement(const Token &token, Namespace ns, Tag name)
 {
-    m_attributes.clear();
-    for (const Attribute &attribute : token.attributes) {
-        m_attributes.push_back({attribute.name, attribute.value, AttributeNamespace::None});
-    }
-    return m_document.createElement(ns, name, m_attributes);
+    return m_document.createElement(ns, name, token.attributes.size(), [&](std::size_t index) {
+        const Attribute &attribute = token.attributes[index];
+        return ElementAttribute{attribute.name, attribute.value, AttributeNamespace::None};
+    });
 }
 
 TreeBuilder::InsertionPlace TreeBuilder::appropriatePlace(Node *overrideTarget) const

@@ -216,7 +216,6 @@ private:
     bool m_stopped = false;
     bool m_sawSelectedContent = false; // only then do closed options refresh a <selectedcontent>
     std::string m_pendingTableText;
-    std::vector<ElementAttribute> m_attributes; // reused while creating elements
     // The attribute names of the <html> and the <body> element, which take
     // the attributes of later <html> and <body> tags.
     struct MergedNames {
