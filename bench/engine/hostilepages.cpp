@@ -61,6 +61,11 @@ std::string attributes()
     return numbered(" a", "=1", 1'000'000).insert(0, "<div") + ">";
 }
 
+std::string foreignEndTags()
+{
+    return "<svg>" + repeated("<g>", 50'000) + repeated("</x>", 50'000);
+}
+
 std::string hugeText()
 {
     return "<p>" + repeated("Lorem ipsum dolor sit amet. ", 30'000'000 / 28);
@@ -78,6 +83,7 @@ const std::vector<HostilePage> &hostilePages()
         {"100,000 unclosed <div>", unclosedDivs},
         {"1,000,000 sibling <span>", siblings},
         {"1,000,000 attributes on a <div>", attributes},
+        {"<svg>, 50,000 <g>, 50,000 </x>", foreignEndTags},
         {"a 30 MB text", hugeText},
     };
     return pages;

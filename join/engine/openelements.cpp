@@ -12,22 +12,19 @@ void OpenElements::index(std::size_t at)
         const bool ofKind = (entry.kinds & (1U << kind)) != 0;
         entry.kindBelow[kind] = ofKind ? std::uint32_t(at + 1) : at > 0 ? m_entries[at - 1].kindBelow[kind] : 0;
     }
-    if (entry.element->ns == Namespace::Html) {
-        const std::size_t name = nameIndex(entry.element);
-        if (name >= m_topmost.size()) {
-            m_topmost.resize(name + 1, 0);
-        }
-        entry.sameNameBelow = m_topmost[name];
-        m_topmost[name] = std::uint32_t(at + 1);
+    std::vector<std::uint32_t> &topmost = topmostOf(entry);
+    const std::size_t name = nameIndex(entry);
+    if (name >= topmost.size()) {
+        topmost.resize(name + 1, 0);
     }
+    entry.sameNameBelow = topmost[name];
+    topmost[name] = std::uint32_t(at + 1);
 }
 
 void OpenElements::unindex(std::size_t at)
 {
     const Entry &entry = m_entries[at];
-    if (entry.element->ns == Namespace::Html) {
-        m_topmost[nameIndex(entry.element)] = entry.sameNameBelow;
-    }
+    topmostOf(entry)[nameIndex(entry)] = entry.sameNameBelow;
 }
 
 // A change below the top: the entries from there up are taken out of the
@@ -46,9 +43,9 @@ void OpenElements::indexFrom(std::size_t at)
     }
 }
 
-void OpenElements::push(Node *element, std::uint8_t kinds)
+void OpenElements::push(Node *element, std::uint8_t kinds, Tag foreignName)
 {
-    m_entries.push_back({element, kinds});
+    m_entries.push_back({element, kinds, 0, foreignName});
     index(m_entries.size() - 1);
 }
 
@@ -101,6 +98,12 @@ std::ptrdiff_t OpenElements::topmost(Tag tag) const
 {
     const auto name = static_cast<std::size_t>(tag);
     return name < m_topmost.size() ? std::ptrdiff_t(m_topmost[name]) - 1 : s_none;
+}
+
+std::ptrdiff_t OpenElements::topmostForeign(Tag lowerCaseName) const
+{
+    const auto name = static_cast<std::size_t>(lowerCaseName);
+    return name < m_topmostForeign.size() ? std::ptrdiff_t(m_topmostForeign[name]) - 1 : s_none;
 }
 
 std::ptrdiff_t OpenElements::topmostOfKind(Kind kind) const

@@ -27,6 +27,7 @@ public:
         TableScope = 8,
         Special = 16,
         ModeSetting = 32,
+        HtmlElement = 64,
     };
     static constexpr std::ptrdiff_t s_none = -1;
 
@@ -36,8 +37,9 @@ public:
     Node *front() const { return m_entries.front().element; }
     Node *back() const { return m_entries.back().element; }
 
-    // kinds: the Kind bits the element has.
-    void push(Node *element, std::uint8_t kinds);
+    // kinds: the Kind bits the element has. foreignName: a foreign element's
+    // name lower-cased, as an end tag names it.
+    void push(Node *element, std::uint8_t kinds, Tag foreignName = Tag::KnownCount);
     Node *pop();
     // Changes below the top cost as much as the elements above them.
     void erase(std::size_t index);
@@ -48,6 +50,8 @@ public:
     std::ptrdiff_t indexOf(const Node *element, std::ptrdiff_t lowest = 0) const;
     // The index of the topmost open HTML element with this name, or s_none.
     std::ptrdiff_t topmost(Tag tag) const;
+    // The index of the topmost foreign element whose lower-cased name is this, or s_none.
+    std::ptrdiff_t topmostForeign(Tag lowerCaseName) const;
     // The index of the topmost element of this kind, or s_none.
     std::ptrdiff_t topmostOfKind(Kind kind) const;
     // Whether an HTML element with this name is open above every boundary of
@@ -56,12 +60,14 @@ public:
     bool inScope(const Node *element, Kind scope) const;
 
 private:
-    static constexpr std::size_t s_kinds = 6;
+    static constexpr std::size_t s_kinds = 7;
     struct Entry {
         Node *element = nullptr;
         std::uint8_t kinds = 0;
-        // Index + 1 of the open HTML element of the same name below, 0: none.
+        // Index + 1 of the open HTML element of the same name below, 0: none;
+        // for a foreign element, of the foreign element of the same lower-cased name.
         std::uint32_t sameNameBelow = 0;
+        Tag foreignName = Tag::KnownCount;
         // Per kind, index + 1 of the topmost element of that kind at or below this one, 0: none.
         std::array<std::uint32_t, s_kinds> kindBelow{};
     };
@@ -70,11 +76,17 @@ private:
     void unindex(std::size_t at);
     void unindexFrom(std::size_t at);
     void indexFrom(std::size_t at);
-    static std::size_t nameIndex(const Node *element) { return static_cast<std::size_t>(element->name); }
+    std::vector<std::uint32_t> &topmostOf(const Entry &entry) { return entry.element->ns == Namespace::Html ? m_topmost : m_topmostForeign; }
+    static std::size_t nameIndex(const Entry &entry)
+    {
+        return static_cast<std::size_t>(entry.element->ns == Namespace::Html ? Tag(entry.element->name) : entry.foreignName);
+    }
 
     std::vector<Entry> m_entries;
     // Per HTML name id, index + 1 of the topmost open element of that name, 0: none.
     std::vector<std::uint32_t> m_topmost;
+    // Per lower-cased name id, the same for foreign elements.
+    std::vector<std::uint32_t> m_topmostForeign;
 };
 
 } // namespace folioweld::engine

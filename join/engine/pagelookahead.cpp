@@ -4,6 +4,10 @@
 
 #include <QThread>
 
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace folioweld::join {
 
 namespace {
@@ -19,6 +23,18 @@ qint64 weightOf(const LoadedPage &page)
         return page.stamp ? page.stamp->size : 0; // the file's size stands for its tree
     }
     return page.insertion.size();
+}
+
+// A worker gives way to the user-interface thread when the two want the same
+// core: the window stays live while pages are loaded ahead.
+void yieldToTheWindow()
+{
+    constexpr int s_gentler = 5;
+    errno = 0;
+    const int niceness = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) {
+        ::setpriority(PRIO_PROCESS, ::gettid(), niceness + s_gentler);
+    }
 }
 
 } // namespace
@@ -101,6 +117,7 @@ bool PageLookahead::mayBegin() const
 
 void PageLookahead::work()
 {
+    yieldToTheWindow();
     std::unique_lock lock(m_mutex);
     while (true) {
         m_changed.wait(lock, [this] { return m_stopping || m_next >= m_paths.size() || mayBegin(); });

@@ -67,7 +67,7 @@ class PageLookahead : public QObject
 public:
     struct Limits {
         int workers = pageWorkerCount();
-        int pages = 4; // at most this many pages ahead of the turn, in hand or waiting
+        int pages = 64; // at most this many pages ahead of the turn, in hand or waiting: small pages need many
         qint64 bytes = 64 * 1024 * 1024; // no page is begun while those waiting hold this much
     };
 

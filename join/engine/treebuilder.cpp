@@ -156,7 +156,7 @@ std::uint8_t stackKindsOf(const Node *node)
     if (node->ns != Namespace::Html) {
         return isForeignBoundary(node) ? OpenElements::DefaultScope | OpenElements::ListItemScope | OpenElements::ButtonScope | OpenElements::Special : 0;
     }
-    return node->name < Tag::KnownCount ? s_htmlStackKinds.bits[static_cast<std::size_t>(node->name)] : 0;
+    return OpenElements::HtmlElement | (node->name < Tag::KnownCount ? s_htmlStackKinds.bits[static_cast<std::size_t>(node->name)] : 0);
 }
 
 // A custom element's name: a lower-case letter first, a hyphen, no upper case, none of the reserved names.
@@ -2016,22 +2016,25 @@ void TreeBuilder::inForeignContent(const Token &token)
     }
 }
 
+// Walking down from the top (never to the bottom element), the search ends at
+// a foreign element of the tag's name, ASCII case ignored, or goes back to
+// the insertion mode when the element below is an HTML one: the stack finds
+// both without the walk.
 void TreeBuilder::foreignOtherEndTag(const Token &token)
 {
-    for (std::size_t index = m_openElements.size() - 1;; --index) {
-        Node *node = m_openElements[index];
-        if (index == 0) {
-            return;
+    if (m_openElements.size() <= 1) {
+        return;
+    }
+    const std::ptrdiff_t match = m_openElements.topmostForeign(tagOf(token));
+    const std::ptrdiff_t html = m_openElements.topmostOfKind(OpenElements::HtmlElement);
+    if (match > 0 && match > html) {
+        while (m_openElements.size() > std::size_t(match)) {
+            pop();
         }
-        if (equalsIgnoringAsciiCase(m_document.localName(node), token.name)) {
-            while (m_openElements.size() > index) {
-                pop();
-            }
-            return;
-        }
-        if (m_openElements[index - 1]->ns == Namespace::Html) {
-            return processIn(m_mode, token);
-        }
+        return;
+    }
+    if (html != OpenElements::s_none) {
+        processIn(m_mode, token);
     }
 }
 
@@ -2229,8 +2232,21 @@ void TreeBuilder::push(Node *element)
         m_sawSelectedContent = true;
         fillSelectedContent(m_document, element);
     }
-    m_openElements.push(element, stackKindsOf(element));
+    m_openElements.push(element, stackKindsOf(element), element->ns == Namespace::Html ? Tag::KnownCount : lowerCaseName(element));
     element->parserFlags |= s_open;
+}
+
+// A foreign element's name as an end tag names it: only SVG's adjusted names
+// (clipPath, foreignObject, ...) have capitals.
+Tag TreeBuilder::lowerCaseName(const Node *element)
+{
+    const std::string_view name = m_document.localName(element);
+    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        return element->name;
+    }
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+    return m_document.intern(lower);
 }
 
 void TreeBuilder::pop()

@@ -171,6 +171,7 @@ private:
     Node *adjustedCurrentNode() const;
     static OpenElements::Kind scopeKind(Scope scope);
     void push(Node *element);
+    Tag lowerCaseName(const Node *element);
     void pop();
     void closed(Node *element);
     void popUntil(Tag tag);

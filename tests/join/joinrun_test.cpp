@@ -652,7 +652,7 @@ TEST_F(JoinRunTest, PagesLoadedAheadAndWrittenAsTheyComeGiveTheWholePagesResultB
         EXPECT_EQ(run.boxes, reference.boxes);
         EXPECT_EQ(run.progress, reference.progress);
         EXPECT_GE(browser2.mostPagesAhead(), 1);
-        EXPECT_LE(browser2.mostPagesAhead(), 4);
+        EXPECT_LE(browser2.mostPagesAhead(), join::PageLookahead::Limits().pages);
     }
 }
 
