@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 
 namespace folioweld::join {
 
@@ -15,8 +16,80 @@ namespace {
 
 const QString s_spoiledSource = QStringLiteral("src=\"about:");
 const QString s_repairedSource = QStringLiteral("src=\"");
-constexpr qsizetype s_sliceLength = 1 << 20; // of UTF-8 decoded at once, and of bytes written at once
+constexpr qsizetype s_sliceLength = 1 << 20; // of UTF-8 repaired at once, and of bytes written at once
 const QByteArray s_byteOrderMark = QByteArrayLiteral("\xFF\xFE");
+constexpr QByteArrayView s_utf8ByteOrderMark("\xEF\xBB\xBF");
+
+// A spoiled source in UTF-8 is "src=" + '"' + "about:" in any letter case, as
+// QString compares it without case: there the long s (U+017F, C5 BF in
+// UTF-8) folds to s as well, and no other character folds to one of these.
+constexpr QByteArrayView s_spoiledAfterS("rc=\"about:");
+constexpr QByteArrayView s_longS("\xC5\xBF");
+constexpr QByteArrayView s_repairedSourceUtf8("src=\"");
+// A spoiled source's bytes but its last, at most: so many wait for the next piece.
+constexpr qsizetype s_longestWait = s_longS.size() + s_spoiledAfterS.size() - 1;
+
+char asciiLower(char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
+}
+
+// The length of the spoiled source that begins bytes, 0 if none does, -1 if
+// the bytes end before that can be told.
+qsizetype spoiledSourceAt(QByteArrayView bytes)
+{
+    qsizetype at = 0;
+    if (!bytes.isEmpty() && asciiLower(bytes[0]) == 's') {
+        at = 1;
+    } else if (s_longS.startsWith(bytes.first(std::min(bytes.size(), s_longS.size())))) {
+        at = s_longS.size();
+    } else {
+        return 0;
+    }
+    for (const char expected : s_spoiledAfterS) {
+        if (at >= bytes.size()) {
+            return -1;
+        }
+        if (asciiLower(bytes[at++]) != expected) {
+            return 0;
+        }
+    }
+    return at;
+}
+
+// The bytes at the end that begin a character they do not complete.
+qsizetype incompleteCharacterAtEnd(QByteArrayView bytes)
+{
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
+        const uchar byte = uchar(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) != 0x80) { // not a continuation byte
+            const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            return length > back ? back : 0;
+        }
+    }
+    return 0;
+}
+
+// The bytes that are their character's own code in the file as it is written:
+// ASCII, but for the control codes while it is ANSI.
+using ByteSet = std::array<bool, 256>;
+const ByteSet s_plainInAnsi = [] {
+    ByteSet plain{};
+    for (int byte = 0; byte < 0x80; ++byte) {
+        plain[byte] = ansiCode(char16_t(byte)) == byte;
+    }
+    return plain;
+}();
+const ByteSet s_plainInUnicode = [] {
+    ByteSet plain{};
+    std::fill(plain.begin(), plain.begin() + 0x80, true);
+    return plain;
+}();
+
+qsizetype leadingBytesIn(QByteArrayView bytes, const ByteSet &set, bool inSet)
+{
+    return std::find_if(bytes.begin(), bytes.end(), [&](char byte) { return set[uchar(byte)] != inSet; }) - bytes.begin();
+}
 
 } // namespace
 
@@ -25,32 +98,49 @@ QString repairAboutSources(QString html)
     return std::move(html.replace(s_spoiledSource, s_repairedSource, Qt::CaseInsensitive)); // in place: the text can be large
 }
 
+// A byte-order mark at the very start is dropped, as decoding the whole text would.
 JoinedFile::JoinedFile(const QString &path, QByteArrayView pageStart, QByteArray pageEnd)
     : m_file(path)
     , m_pageEnd(std::move(pageEnd))
 {
     m_opened = m_file.open();
-    append(pageStart);
+    append(pageStart.startsWith(s_utf8ByteOrderMark) ? pageStart.sliced(s_utf8ByteOrderMark.size()) : pageStart);
 }
 
 void JoinedFile::append(QByteArrayView utf8Markup)
 {
-    for (qsizetype start = 0; start < utf8Markup.size() && m_opened && m_written; start += s_sliceLength) {
-        const QByteArrayView slice = utf8Markup.sliced(start, std::min(s_sliceLength, utf8Markup.size() - start));
-        // The text is decoded after what the last piece left waiting, into
-        // the same buffer each time: UTF-8 never has fewer bytes than UTF-16 units.
-        m_text.resize(m_carry.size() + slice.size());
-        std::copy(m_carry.cbegin(), m_carry.cend(), m_text.begin());
-        const QChar *end = m_decoder.appendToBuffer(m_text.data() + m_carry.size(), slice);
-        writeRepaired(QStringView(m_text.constData(), end));
+    if (!m_opened || !m_written) {
+        return;
+    }
+    if (!m_waiting.isEmpty()) {
+        // What waits is written with the first few new bytes alone, not with
+        // a copy of the whole piece: what waits after that lies in the piece.
+        const qsizetype first = std::min(utf8Markup.size(), s_longestWait + 1);
+        m_waiting += utf8Markup.first(first);
+        const qsizetype waiting = writeRepaired(m_waiting, false);
+        if (first == utf8Markup.size()) {
+            m_waiting = m_waiting.last(waiting);
+            return;
+        }
+        m_waiting.clear();
+        utf8Markup = utf8Markup.sliced(first - waiting);
+    }
+    while (m_opened && m_written) {
+        const QByteArrayView slice = utf8Markup.first(std::min(s_sliceLength, utf8Markup.size()));
+        const qsizetype waiting = writeRepaired(slice, false);
+        utf8Markup = utf8Markup.sliced(slice.size() - waiting);
+        if (utf8Markup.size() == waiting) {
+            m_waiting = utf8Markup.toByteArray();
+            return;
+        }
     }
 }
 
 void JoinedFile::finish()
 {
     append(m_pageEnd);
-    writeText(m_carry);
-    m_carry.clear();
+    writeRepaired(m_waiting, true);
+    m_waiting.clear();
     flush();
     syncWhileTheEventLoopRuns();
 }
@@ -75,27 +165,69 @@ void JoinedFile::syncWhileTheEventLoopRuns()
     m_written = syncing.result();
 }
 
-// The text as repairAboutSources() would leave it, but for its last few
-// characters after the last repair, which the next piece may complete into
-// one more: they wait for it.
-void JoinedFile::writeRepaired(QStringView text)
+// The UTF-8 as repairAboutSources() would leave its text, but, unless it is
+// the last, for the end after the last repair that the next bytes may
+// complete into one more spoiled source or character: returns how many bytes wait for them.
+qsizetype JoinedFile::writeRepaired(QByteArrayView utf8, bool last)
 {
-    QString repaired;
     qsizetype from = 0;
-    for (qsizetype at = text.indexOf(s_spoiledSource, 0, Qt::CaseInsensitive); at >= 0; at = text.indexOf(s_spoiledSource, from, Qt::CaseInsensitive)) {
-        repaired += text.sliced(from, at - from);
-        repaired += s_repairedSource;
-        from = at + s_spoiledSource.size();
+    // The quote of a spoiled source is four bytes into it, five after a long s.
+    for (qsizetype quote = utf8.indexOf('"'); quote >= 0; quote = utf8.indexOf('"', quote + 1)) {
+        for (const qsizetype start : {quote - 4, quote - 5}) {
+            const qsizetype length = start >= from ? spoiledSourceAt(utf8.sliced(start)) : 0;
+            if (length > 0) {
+                writeUtf8(utf8.sliced(from, start - from));
+                writeUtf8(s_repairedSourceUtf8);
+                from = start + length;
+                break;
+            }
+        }
     }
-    const qsizetype waiting = std::min(s_spoiledSource.size() - 1, text.size() - from);
-    const QStringView done = text.sliced(from, text.size() - from - waiting);
-    const QString carry = text.last(waiting).toString();
-    if (repaired.isEmpty()) {
-        writeText(done);
-    } else {
-        writeText(repaired += done);
+    qsizetype waiting = 0;
+    if (!last) {
+        const QByteArrayView rest = utf8.sliced(from);
+        for (qsizetype start = std::max<qsizetype>(0, rest.size() - s_longestWait); start < rest.size() && !waiting; ++start) {
+            waiting = spoiledSourceAt(rest.sliced(start)) < 0 ? rest.size() - start : 0;
+        }
+        waiting = std::max(waiting, incompleteCharacterAtEnd(rest));
     }
-    m_carry = carry;
+    writeUtf8(utf8.sliced(from, utf8.size() - from - waiting));
+    return waiting;
+}
+
+// UTF-8 that ends at a character's end: the bytes that stand for themselves
+// are copied (or widened), and only the others decoded.
+void JoinedFile::writeUtf8(QByteArrayView utf8)
+{
+    while (!utf8.isEmpty()) {
+        const ByteSet &plain = m_unicode ? s_plainInUnicode : s_plainInAnsi;
+        const qsizetype plainBytes = leadingBytesIn(utf8, plain, true);
+        writePlain(utf8.first(plainBytes));
+        utf8 = utf8.sliced(plainBytes);
+        // UTF-8 is decoded the same, a whole text or in pieces split before an ASCII byte.
+        const QByteArrayView other = utf8.first(leadingBytesIn(utf8, plain, false));
+        m_text.resize(other.size()); // UTF-8 never has fewer bytes than UTF-16 units
+        writeText(QStringView(m_text.constData(), m_decoder.appendToBuffer(m_text.data(), other)));
+        utf8 = utf8.sliced(other.size());
+    }
+    if (m_buffer.size() >= s_sliceLength) {
+        flush();
+    }
+}
+
+void JoinedFile::writePlain(QByteArrayView ascii)
+{
+    if (!m_unicode) {
+        m_buffer += ascii;
+        return;
+    }
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + 2 * ascii.size());
+    char *bytes = m_buffer.data() + start;
+    for (const char byte : ascii) {
+        *bytes++ = byte;
+        *bytes++ = '\0';
+    }
 }
 
 // ANSI while every character has its code there; from the first that has
@@ -118,11 +250,7 @@ void JoinedFile::writeText(QStringView text)
     if (m_unicode) {
         appendUtf16Le(m_buffer, text.sliced(ansi));
     }
-    if (m_buffer.size() >= s_sliceLength) {
-        flush();
-    }
 }
-
 // Everything written so far has a code in Windows-1252 below 127 or from 160
 // on, which is its character's own: each byte becomes its UTF-16LE unit, from
 // the end of the file backwards so that nothing is overwritten before it is read.

@@ -1,7 +1,8 @@
 // joined.html written as the join goes, rather than held whole: the result
 // page's markup up to the end of its body, then what each file appends, in
 // list order, then the rest of the page. Each piece is repaired as
-// repairAboutSources() repairs the whole text and encoded at once: in
+// repairAboutSources() repairs the whole text, in its UTF-8, and encoded at
+// once, only what is not ASCII decoded on the way: in
 // Windows-1252 while no character has needed Unicode (NeedsUnicode), and from
 // the first that does in UTF-16LE behind its byte-order mark, what was
 // written before being widened in place. The file ends byte for byte as
@@ -43,7 +44,9 @@ public:
     ReplacingFile &file() { return m_file; }
 
 private:
-    void writeRepaired(QStringView text);
+    qsizetype writeRepaired(QByteArrayView utf8, bool last);
+    void writeUtf8(QByteArrayView utf8);
+    void writePlain(QByteArrayView ascii);
     void writeText(QStringView text);
     void widenToUnicode();
     void writeOut(QByteArrayView bytes);
@@ -52,9 +55,10 @@ private:
 
     ReplacingFile m_file;
     QByteArray m_pageEnd;
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
-    QString m_carry; // the end of the text so far, which may begin a spoiled source with the next piece
-    QString m_text; // the text being written, kept for its capacity
+    // Each run of bytes that are not ASCII on its own: it ends at a character's end.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QByteArray m_waiting; // the end of the UTF-8 so far, which may begin a spoiled source or a character with the next piece
+    QString m_text; // the text decoded, kept for its capacity
     QByteArray m_buffer; // encoded, not yet written
     qint64 m_size = 0; // of the file, written so far
     bool m_opened = false;

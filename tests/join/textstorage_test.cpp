@@ -203,6 +203,9 @@ TEST_F(JoinedFile, EndsByteForByteAsTheWholeTextSavedAtOnce)
         {"what a repair leaves is not repaired again", {"src=\"about:", "about:x"}},
         {"a spoiled source split at every place", {"s", "r", "c", "=", "\"", "a", "b", "o", "u", "t", ":", "z"}},
         {"a spoiled source at the very end", {"<p>src=\"about:"}},
+        // Without letter case as QString compares: the long s (U+017F) folds to s, the Kelvin sign to k.
+        {"a long s begins one, across pieces", {"<img \xc5", "\xbfrc=\"About:x\"> \xe2\x84\xaa"}},
+        {"bytes that are no UTF-8, across pieces", {"<p>\xe2\x82", "\xc0src=\"about:\xed\xa0", "\x80\xff</p>"}},
         {"nothing", {}},
     };
     for (const Case &c : cases) {
