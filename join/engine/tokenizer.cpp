@@ -1228,43 +1228,43 @@ void Tokenizer::createDoctype()
 
 std::string &Tokenizer::attributeName()
 {
-    return m_current.attributes.back().name;
+    return m_current.attributes.text();
 }
 
 std::string &Tokenizer::attributeValue()
 {
-    return m_current.attributes.back().value;
+    return m_current.attributes.text();
 }
 
 void Tokenizer::startAttribute(std::string_view name)
 {
     dropDuplicateAttribute();
-    if (m_spareAttributes.empty()) {
-        m_current.attributes.emplace_back();
-    } else {
-        m_current.attributes.push_back(std::move(m_spareAttributes.back()));
-        m_spareAttributes.pop_back();
-    }
-    m_current.attributes.back().name.assign(name);
-    m_current.attributes.back().value.clear();
+    m_current.attributes.add();
+    m_current.attributes.text() += name;
 }
 
 // The name is complete: if an earlier attribute of the tag has it, this one
 // is read to its end and then dropped, so that the first one wins.
 void Tokenizer::finishAttributeName()
 {
-    const std::vector<Attribute> &attributes = m_current.attributes;
-    const std::string &name = attributes.back().name;
+    TagAttributes &attributes = m_current.attributes;
+    attributes.finishName();
+    const size_t last = attributes.size() - 1;
+    const std::string_view name = attributes[last].name;
     if (attributes.size() <= s_linearAttributeCheck) {
-        m_droppingAttribute = std::any_of(attributes.begin(), attributes.end() - 1, [&name](const Attribute &earlier) { return earlier.name == name; });
+        m_droppingAttribute = false;
+        for (size_t index = 0; index < last && !m_droppingAttribute; ++index) {
+            m_droppingAttribute = attributes[index].name == name;
+        }
         return;
     }
     if (m_attributeSlots.size() < 2 * attributes.size()) {
         // Keep the table at most half full: rebuild it twice as large.
         m_attributeSlots.assign(std::bit_ceil(3 * attributes.size()), 0);
-        for (uint32_t index = 0; index + 1 < attributes.size(); ++index) {
-            const uint32_t hash = hashOf(attributes[index].name);
-            m_attributeSlots[attributeSlot(attributes[index].name, hash)] = uint64_t(hash) << 32 | (index + 1);
+        for (uint32_t index = 0; index < last; ++index) {
+            const std::string_view earlier = attributes[index].name;
+            const uint32_t hash = hashOf(earlier);
+            m_attributeSlots[attributeSlot(earlier, hash)] = uint64_t(hash) << 32 | (index + 1);
         }
     }
     const uint32_t hash = hashOf(name);
@@ -1292,18 +1292,14 @@ size_t Tokenizer::attributeSlot(std::string_view name, uint32_t hash) const
 void Tokenizer::dropDuplicateAttribute()
 {
     if (m_droppingAttribute) {
-        m_spareAttributes.push_back(std::move(m_current.attributes.back()));
-        m_current.attributes.pop_back();
+        m_current.attributes.dropLast();
         m_droppingAttribute = false;
     }
 }
 
 void Tokenizer::dropAttributes()
 {
-    while (!m_current.attributes.empty()) {
-        m_spareAttributes.push_back(std::move(m_current.attributes.back()));
-        m_current.attributes.pop_back();
-    }
+    m_current.attributes.clear(); // keeps its memory for the next tags
     m_attributeSlots.clear(); // keeps its memory; a later rebuild fills only what
                               // that tag needs
     m_droppingAttribute = false;

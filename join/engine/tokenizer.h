@@ -189,7 +189,6 @@ private:
     std::string m_lastStartTag;
     std::string m_temporaryBuffer;
     char32_t m_characterReferenceCode = 0;
-    std::vector<Attribute> m_spareAttributes; // their buffers, kept for the next tags
     // A tag with many attributes: a hash table of their names for the
     // duplicate check, each slot 0 (empty) or the name's hash in the high
     // half and the attribute's index + 1 in the low half.

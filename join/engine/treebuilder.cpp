@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace folioweld::engine {
 
@@ -53,14 +54,14 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y); });
 }
 
-const Attribute *findAttribute(const Token &token, std::string_view name)
+std::optional<std::string_view> findAttribute(const Token &token, std::string_view name)
 {
-    for (const Attribute &attribute : token.attributes) {
-        if (attribute.name == name) {
-            return &attribute;
+    for (std::size_t index = 0; index < token.attributes.size(); ++index) {
+        if (const Attribute attribute = token.attributes[index]; attribute.name == name) {
+            return attribute.value;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // What the tree builder needs to know of an HTML element by its name, as bits.
@@ -1040,8 +1041,8 @@ void TreeBuilder::inBodyStartTag(const Token &token)
         }
         reconstructFormatting();
         insertVoidElement(token);
-        const Attribute *type = findAttribute(token, "type");
-        if (type == nullptr || !equalsIgnoringAsciiCase(type->value, "hidden")) {
+        const std::optional<std::string_view> type = findAttribute(token, "type");
+        if (!type || !equalsIgnoringAsciiCase(*type, "hidden")) {
             m_framesetOk = false;
         }
         return;
@@ -1409,8 +1410,8 @@ void TreeBuilder::inTable(const Token &token)
         case Template:
             return inHead(token);
         case Input: {
-            const Attribute *type = findAttribute(token, "type");
-            if (type == nullptr || !equalsIgnoringAsciiCase(type->value, "hidden")) {
+            const std::optional<std::string_view> type = findAttribute(token, "type");
+            if (!type || !equalsIgnoringAsciiCase(*type, "hidden")) {
                 break;
             }
             insertVoidElement(token);
@@ -2088,7 +2089,7 @@ void TreeBuilder::insertForeignElement(const Token &token, Namespace ns)
 Node *TreeBuilder::createElement(const Token &token, Namespace ns, Tag name)
 {
     return m_document.createElement(ns, name, token.attributes.size(), [&](std::size_t index) {
-        const Attribute &attribute = token.attributes[index];
+        const Attribute attribute = token.attributes[index];
         return ElementAttribute{attribute.name, attribute.value, AttributeNamespace::None};
     });
 }
@@ -2207,7 +2208,8 @@ void TreeBuilder::mergeAttributes(Node *element, const Token &token)
             merged.names.insert(attribute.name);
         }
     }
-    for (const Attribute &attribute : token.attributes) {
+    for (std::size_t index = 0; index < token.attributes.size(); ++index) {
+        const Attribute attribute = token.attributes[index];
         if (!merged.names.contains(attribute.name)) {
             m_document.addAttribute(element, {attribute.name, attribute.value, AttributeNamespace::None});
             merged.names.insert(element->attributes().back().name);
@@ -2578,9 +2580,9 @@ void TreeBuilder::startTemplate(const Token &token)
 // takes one such root; on any other element the template stays a template.
 bool TreeBuilder::startDeclarativeShadowRoot(const Token &token)
 {
-    const Attribute *mode = findAttribute(token, "shadowrootmode");
-    if (!m_options.declarativeShadowRoots || mode == nullptr || m_openElements.size() < 2
-        || !(equalsIgnoringAsciiCase(mode->value, "open") || equalsIgnoringAsciiCase(mode->value, "closed"))) {
+    const std::optional<std::string_view> mode = findAttribute(token, "shadowrootmode");
+    if (!m_options.declarativeShadowRoots || !mode || m_openElements.size() < 2
+        || !(equalsIgnoringAsciiCase(*mode, "open") || equalsIgnoringAsciiCase(*mode, "closed"))) {
         return false;
     }
     Node *host = adjustedCurrentNode();

@@ -161,10 +161,13 @@ TokenFields fieldsOf(const Token &token)
     switch (token.kind) {
     case Token::Kind::StartTag: {
         TokenFields fields{"StartTag", token.name};
-        std::vector<Attribute> sorted = token.attributes;
+        std::vector<Attribute> sorted;
+        for (std::size_t index = 0; index < token.attributes.size(); ++index) {
+            sorted.push_back(token.attributes[index]);
+        }
         std::sort(sorted.begin(), sorted.end(), [](const Attribute &left, const Attribute &right) { return left.name < right.name; });
         for (const Attribute &attribute : sorted) {
-            fields.insert(fields.end(), {attribute.name, attribute.value});
+            fields.insert(fields.end(), {std::string(attribute.name), std::string(attribute.value)});
         }
         fields.push_back(token.selfClosing ? "self-closing" : "");
         return fields;
