@@ -30,6 +30,9 @@ public:
     }
     void write(const char *text, qsizetype length)
     {
+        if (length == 0) {
+            return; // an empty comment or text may come with no storage at all
+        }
         reserve(length);
         std::memcpy(m_data + m_size, text, std::size_t(length));
         m_size += length;
