@@ -8,6 +8,8 @@
 #include "join/engine/htmldecoding.h"
 #include "join/engine/htmldocument.h"
 
+#include "parse5reference.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,7 +27,6 @@ using namespace folioweld;
 namespace {
 
 constexpr auto s_fixtures = FOLIOWELD_TEST_DATA "/engine";
-constexpr auto s_referenceFolder = FOLIOWELD_TEST_DATA "/../join/engine/parse5";
 constexpr auto s_pythonDocs = "/usr/share/doc/python3.11/html";
 constexpr int s_pythonSample = 40;
 
@@ -69,12 +70,8 @@ class Parse5Conformance : public ::testing::Test
 protected:
     void SetUp() override
     {
-        node = QStandardPaths::findExecutable(QStringLiteral("node"));
-        if (node.isEmpty()) {
-            GTEST_SKIP() << "node is not installed: the comparison with parse5 did not run";
-        }
-        if (!QFileInfo::exists(QString::fromLatin1(s_referenceFolder) + QStringLiteral("/node_modules/parse5"))) {
-            GTEST_SKIP() << "parse5 is not installed (npm install --prefix tests/join/engine/parse5): the comparison did not run";
+        if (const QString why = folioweld::test::parse5Missing(node); !why.isEmpty()) {
+            GTEST_SKIP() << qPrintable(why);
         }
     }
 
@@ -90,7 +87,7 @@ protected:
             decodedPaths.append(path);
         }
         QProcess process;
-        process.start(node, QStringList{QString::fromLatin1(s_referenceFolder) + QStringLiteral("/compare.mjs")} + decodedPaths);
+        process.start(node, QStringList{folioweld::test::parse5Folder() + QStringLiteral("/compare.mjs")} + decodedPaths);
         EXPECT_TRUE(process.waitForFinished(120000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return QJsonDocument::fromJson(process.readAllStandardOutput()).object();

@@ -15,6 +15,7 @@
 // Needs node and `npm ci --prefix tests/join/engine/parse5`, and is skipped
 // with the reason without them. Without chromium, the pages on which parse5
 // differs count as disagreeing.
+#include "parse5reference.h"
 #include "tagsoup.h"
 
 #include "join/engine/serializer.h"
@@ -42,7 +43,6 @@ namespace {
 
 using Page = std::vector<std::string>; // the generator's pieces
 
-constexpr auto s_referenceFolder = FOLIOWELD_TEST_DATA "/../join/engine/parse5";
 constexpr std::uint32_t s_seed = 12;
 constexpr int s_pages = 10000;
 constexpr double s_requiredAgreement = 0.995;
@@ -112,7 +112,7 @@ class Parse5
 public:
     bool start(const QString &node)
     {
-        m_process.start(node, {QString::fromLatin1(s_referenceFolder) + QStringLiteral("/tagsoup.mjs")});
+        m_process.start(node, {folioweld::test::parse5Folder() + QStringLiteral("/tagsoup.mjs")});
         return m_process.waitForStarted();
     }
     ~Parse5()
@@ -261,12 +261,8 @@ class TagSoupDifferential : public ::testing::Test
 protected:
     void SetUp() override
     {
-        node = QStandardPaths::findExecutable(QStringLiteral("node"));
-        if (node.isEmpty()) {
-            GTEST_SKIP() << "node is not installed: the comparison with parse5 did not run";
-        }
-        if (!QFileInfo::exists(QString::fromLatin1(s_referenceFolder) + QStringLiteral("/node_modules/parse5"))) {
-            GTEST_SKIP() << "parse5 is not installed (npm ci --prefix tests/join/engine/parse5): the comparison did not run";
+        if (const QString why = folioweld::test::parse5Missing(node); !why.isEmpty()) {
+            GTEST_SKIP() << qPrintable(why);
         }
         ASSERT_TRUE(parse5.start(node));
     }
