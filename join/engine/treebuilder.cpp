@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace folioweld::engine {
 
@@ -362,7 +363,7 @@ void TreeBuilder::run()
             m_skipNextNewline = false;
             if (token.kind == Token::Kind::Character && token.data.starts_with('\n')) {
                 if (token.data.size() > 1) {
-                    reprocessCharacters(std::string_view(token.data).substr(1));
+                    reprocessCharacters(token.data.substr(1));
                 }
                 continue;
             }
@@ -465,7 +466,7 @@ void TreeBuilder::reprocessCharacters(std::string_view rest)
 {
     Token characters;
     characters.kind = Token::Kind::Character;
-    characters.data.assign(rest.data(), rest.size());
+    characters.data = rest;
     process(characters);
 }
 
@@ -479,7 +480,7 @@ void TreeBuilder::whitespaceThen(const Token &token, void (TreeBuilder::*rest)(c
     if (length < token.data.size()) {
         Token remainder;
         remainder.kind = Token::Kind::Character;
-        remainder.data.assign(token.data, length);
+        remainder.data = token.data.substr(length);
         (this->*rest)(remainder);
     }
 }
@@ -1483,9 +1484,10 @@ void TreeBuilder::flushTableText()
     if (m_pendingTableText.empty()) {
         return;
     }
+    const std::string pending = std::exchange(m_pendingTableText, {});
     Token characters;
     characters.kind = Token::Kind::Character;
-    characters.data.swap(m_pendingTableText);
+    characters.data = pending;
     if (isAllWhitespace(characters.data)) {
         insertCharacters(characters.data);
     } else {
@@ -2074,8 +2076,8 @@ bool TreeBuilder::isHtmlIntegrationPoint(const Node *element)
 
 void TreeBuilder::insertForeignElement(const Token &token, Namespace ns)
 {
-    const std::string_view name = ns == Namespace::Svg ? adjustedSvgTagName(token.name) : std::string_view(token.name);
-    Node *element = createElement(token, ns, m_document.intern(name));
+    const std::string_view name = ns == Namespace::Svg ? adjustedSvgTagName(token.name) : token.name;
+    Node *element = createElement(token, ns, name == token.name ? tagOf(token) : m_document.intern(name));
     adjustForeignAttributes(element, ns);
     insertCreatedElement(element);
     if (token.selfClosing) {
