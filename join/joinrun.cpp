@@ -16,6 +16,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -46,13 +47,31 @@ const QString s_notLoadedInTime = QStringLiteral("The file %1 did not finish loa
 const QString s_resultNotBegun = QStringLiteral("The result was not begun, so nothing can be added to it.");
 constexpr int s_complete = 4;
 constexpr int s_waitBudget = 500000;
+constexpr qint64 s_checkYieldInterval = 5; // milliseconds
 
-void waitUntilChecked(const WordDocumentChecks &checks, int index)
+// Yields while the answer is not known yet and, when it is, at least every
+// few milliseconds: the check of each file shows nothing, and the window
+// stays live without a pass a file.
+void waitUntilSniffed(const WebBrowser &loader, int index, QElapsedTimer &sinceYield)
 {
-    app::yieldOnce();
-    while (!checks.isKnown(index)) {
-        waitPass();
+    if (sinceYield.elapsed() >= s_checkYieldInterval) {
+        app::yieldOnce();
+        sinceYield.restart();
     }
+    while (!loader.sniffedAhead(index)) {
+        waitPass();
+        sinceYield.restart();
+    }
+}
+
+// IsWordDocument of the page at index, from the bytes its worker read.
+bool isWordDocumentAhead(const WebBrowser &loader, int index)
+{
+    const SniffAnswer answer = loader.sniffedAhead(index).value();
+    if (!answer.failure.isEmpty()) {
+        throw app::Failure(answer.failure);
+    }
+    return answer.marked;
 }
 
 // Waits, one yield a pass, until browser is complete or this wait's own
@@ -111,6 +130,11 @@ JoinOutcome JoinRun::PushButton2_Click()
     if (!m_isJoining) {
         m_joinedFiles = 0;
     }
+    const QScopeGuard stopLoadingAhead([this, wasJoining = m_isJoining] {
+        if (!wasJoining) {
+            m_parts.WebBrowser2.stopLoadingAhead();
+        }
+    });
     trap.run({
         {100, [&] { return m_isJoining; }, [&] { trap.stop(); }},
         {102,
@@ -179,7 +203,13 @@ QString JoinRun::entryPath(int position)
 
 void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 {
-    const WordDocumentChecks checks(m_paths); // each file read ahead of its turn, on worker threads
+    // Each file is read once, ahead of its turn, on worker threads: the
+    // bytes that are looked into here are those that the engine's join loads.
+    WebBrowser &loader = m_parts.WebBrowser2;
+    loadAhead(holdsWordMarker);
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    app::yieldOnce();
     const int count = entryCount();
     for (int i = 1; i <= count && !wordFlag && !trap.stopped(); ++i) {
         QString path;
@@ -187,11 +217,11 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
         trap.run({
             // The yield lasts until the file's check is known, so the window
             // never waits on a worker.
-            {120, [&] { waitUntilChecked(checks, i - 1); }},
+            {120, [&] { waitUntilSniffed(loader, i - 1, sinceYield); }},
             {122, [&] { path = entryPath(i); }},
             // A file whose check fails is not taken for the word processor's:
             // that would send the whole run through the word processor.
-            {124, [&] { return checks.isWordDocument(i - 1); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
+            {124, [&] { return isWordDocumentAhead(loader, i - 1); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
             {126, [&] { return marked; }, [&] { wordFlag = true; }},
         });
     }
@@ -200,6 +230,7 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 
 void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPath, bool &resultWritten)
 {
+    m_parts.WebBrowser2.stopLoadingAhead(); // the word processor reads each file itself
     const int count = entryCount();
     for (int i = 1; i <= count && !trap.stopped(); ++i) {
         QString path;
@@ -291,13 +322,15 @@ void JoinRun::appendFile(app::Trap &trap, int position)
         {192, [&] { path = entryPath(position); }},
         {194, [&] { Q_EMIT progressValueChanged(double(position) / entryCount() * 100); }},
         {196, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
-        {198, [&] { app::yieldOnce(); }},
         {200, [&] { showBusy(); }},
         {202,
             [&] {
                 loader.Navigate2(path);
                 loaded = true;
             }},
+        // The wait's first pass is the yield that shows the file's progress:
+        // a page's ready state advances only through the event loop, so a
+        // pass of its own before the load (the old step 198) showed nothing more.
         {204, [&] { waitForCompletion(loader); }},
         // A file that never loads is named, not skipped without a word, and its
         // load is stopped at once rather than left running. A test that fails
@@ -332,12 +365,19 @@ void JoinRun::appendEveryFile(app::Trap &trap)
     // Each file is loaded ahead of its turn on worker threads; its turn still
     // comes through steps 192 to 214, one file after the other.
     WebBrowser &loader = m_parts.WebBrowser2;
-    loader.loadAhead(m_paths, m_shaping ? PageKeeping::Document : PageKeeping::BodyInsertion);
+    if (!loader.isLoadingAhead()) {
+        loadAhead({});
+    }
     const QScopeGuard stopLoadingAhead([&loader] { loader.stopLoadingAhead(); });
     const int count = entryCount();
     for (int i = 1; i <= count && !trap.stopped(); ++i) {
         appendFile(trap, i);
     }
+}
+
+void JoinRun::loadAhead(const PageSniff &sniff)
+{
+    m_parts.WebBrowser2.loadAhead(m_paths, m_shaping ? PageKeeping::Document : PageKeeping::BodyInsertion, {}, sniff);
 }
 
 void JoinRun::appendBody(const QString &path, int position, WebBrowser &page)
