@@ -8,9 +8,10 @@ namespace folioweld::engine {
 void OpenElements::index(std::size_t at)
 {
     Entry &entry = m_entries[at];
-    for (std::size_t kind = 0; kind < s_kinds; ++kind) {
-        const bool ofKind = (entry.kinds & (1U << kind)) != 0;
-        entry.kindBelow[kind] = ofKind ? std::uint32_t(at + 1) : at > 0 ? m_entries[at - 1].kindBelow[kind] : 0;
+    // What holds below holds here too, but for the kinds of this element.
+    entry.kindBelow = at > 0 ? m_entries[at - 1].kindBelow : std::array<std::uint32_t, s_kinds>{};
+    for (unsigned kinds = entry.kinds; kinds != 0; kinds &= kinds - 1) {
+        entry.kindBelow[std::size_t(std::countr_zero(kinds))] = std::uint32_t(at + 1);
     }
     std::vector<std::uint32_t> &topmost = topmostOf(entry);
     const std::size_t name = nameIndex(entry);
