@@ -153,22 +153,38 @@ std::string_view adjustedSvgTagName(std::string_view name)
     return renamed(s_svgTagNames, name);
 }
 
+AdjustedAttributeName adjustedForeignAttributeName(std::string_view name, Namespace ns)
+{
+    if (ns == Namespace::Svg) {
+        name = renamed(s_svgAttributeNames, name);
+    } else if (ns == Namespace::MathMl && name == "definitionurl") {
+        name = "definitionURL";
+    }
+    for (const ForeignAttribute &foreign : s_foreignAttributes) {
+        if (name == foreign.name) {
+            return {foreign.localName, foreign.ns};
+        }
+    }
+    return {name, AttributeNamespace::None};
+}
+
+std::string_view foreignAttributeTagName(const ElementAttribute &attribute)
+{
+    for (const ForeignAttribute &foreign : s_foreignAttributes) {
+        if (attribute.ns == foreign.ns && attribute.name == foreign.localName) {
+            return foreign.name;
+        }
+    }
+    return {};
+}
+
 void adjustForeignAttributes(Node *element, Namespace ns)
 {
     for (std::uint32_t index = 0; index < element->size; ++index) {
         ElementAttribute &attribute = element->attributeArray[index];
-        if (ns == Namespace::Svg) {
-            attribute.name = renamed(s_svgAttributeNames, attribute.name);
-        } else if (ns == Namespace::MathMl && attribute.name == "definitionurl") {
-            attribute.name = "definitionURL";
-        }
-        for (const ForeignAttribute &foreign : s_foreignAttributes) {
-            if (attribute.name == foreign.name) {
-                attribute.name = foreign.localName;
-                attribute.ns = foreign.ns;
-                break;
-            }
-        }
+        const AdjustedAttributeName adjusted = adjustedForeignAttributeName(attribute.name, ns);
+        attribute.name = adjusted.localName;
+        attribute.ns = adjusted.ns;
     }
 }
 

@@ -12,6 +12,18 @@ namespace folioweld::engine {
 // The SVG element name for a lower-cased tag name ("clippath" -> "clipPath").
 std::string_view adjustedSvgTagName(std::string_view name);
 
+// The local name and namespace that an attribute named name (lower-cased, as
+// a tag gives it) takes on a new element of namespace ns.
+struct AdjustedAttributeName {
+    std::string_view localName;
+    AttributeNamespace ns = AttributeNamespace::None;
+};
+AdjustedAttributeName adjustedForeignAttributeName(std::string_view name, Namespace ns);
+
+// The name a tag gives an attribute that adjustForeignAttributes() moved into
+// a namespace ("xlink:href" for href in XLink), or an empty one for any other.
+std::string_view foreignAttributeTagName(const ElementAttribute &attribute);
+
 // Renames the attributes of a new element of namespace ns as the standard's
 // tables say, and moves xlink:, xml: and xmlns attributes into their namespaces.
 void adjustForeignAttributes(Node *element, Namespace ns);

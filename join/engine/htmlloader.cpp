@@ -128,29 +128,33 @@ bool holdsBinaryData(const QByteArray &header)
 }
 
 // The whole file, its size checked before a byte is read and again as it is
-// read (it may grow meanwhile).
-QByteArray readWhole(const QString &path, qint64 maximumSize, const std::atomic_bool *cancelled)
+// read (it may grow meanwhile): read into room for the size it had when it
+// was opened and one byte more, which tells a file that has grown.
+QByteArray readWhole(PageFile &file, const QString &path, qint64 maximumSize, const std::atomic_bool *cancelled)
 {
-    PageFile file(path);
     if (file.size() > maximumSize) {
         failAsTooLarge(path, maximumSize);
     }
-    QByteArray bytes;
-    bytes.reserve(file.size());
     constexpr qint64 chunkSize = 1024 * 1024;
+    QByteArray bytes(std::min(file.size(), maximumSize) + 1, Qt::Uninitialized);
+    qint64 filled = 0;
     while (true) {
         if (cancelled && cancelled->load()) {
             return {};
         }
-        const QByteArray chunk = file.read(chunkSize);
-        if (chunk.isEmpty()) {
+        if (filled == bytes.size()) {
+            if (filled > maximumSize) {
+                failAsTooLarge(path, maximumSize);
+            }
+            bytes.resize(std::min(2 * filled, maximumSize + 1));
+        }
+        const qint64 count = file.readInto(bytes.data() + filled, std::min(chunkSize, bytes.size() - filled));
+        if (count == 0) {
             break;
         }
-        bytes.append(chunk);
-        if (bytes.size() > maximumSize) {
-            failAsTooLarge(path, maximumSize);
-        }
+        filled += count;
     }
+    bytes.truncate(filled);
     return bytes;
 }
 
@@ -179,19 +183,36 @@ PageKind pageKindOfName(const QString &path)
 
 void checkPageFile(const QString &path)
 {
-    const PageFile file(path);
-    if (pageKindOfName(path) != PageKind::Image && file.size() > s_maximumPageSize) {
+    openPage(path);
+}
+
+OpenedPage openPage(const QString &path)
+{
+    auto file = std::make_shared<PageFile>(path);
+    if (pageKindOfName(path) != PageKind::Image && file->size() > s_maximumPageSize) {
         failAsTooLarge(path, s_maximumPageSize);
     }
+    const FileStamp stamp = file->stamp();
+    return OpenedPage{path, std::move(file), stamp};
 }
 
 std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled, qint64 maximumSize)
 {
+    OpenedPage page{path, nullptr, std::nullopt};
+    return loadPage(page, cancelled, maximumSize);
+}
+
+std::unique_ptr<HtmlDocument> loadPage(OpenedPage &page, const std::atomic_bool *cancelled, qint64 maximumSize)
+{
+    const QString &path = page.path;
     const PageKind kind = pageKindOfName(path);
     if (kind == PageKind::Image) {
         return imageDocument(path);
     }
-    const QByteArray bytes = readWhole(path, maximumSize, cancelled);
+    if (!page.file) {
+        page.file = std::make_shared<PageFile>(path);
+    }
+    const QByteArray bytes = readWhole(*page.file, path, maximumSize, cancelled);
     if (cancelled && cancelled->load()) {
         return nullptr;
     }

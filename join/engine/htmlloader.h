@@ -3,6 +3,8 @@
 // document. Runs on any thread; holds no state.
 #pragma once
 
+#include "pagefile.h"
+
 #include <QString>
 
 #include <atomic>
@@ -27,8 +29,10 @@ PageKind pageKindOfName(const QString &path);
 // What can be seen before loading: throws app::Failure naming the file and the
 // reason when path is missing, is not a regular file (a folder, a FIFO, a
 // device: none of them is ever opened), cannot be opened for reading, or is
-// larger than s_maximumPageSize.
+// larger than s_maximumPageSize. openPage() answers with the file opened for
+// its load, which then needs no second open.
 void checkPageFile(const QString &path);
+OpenedPage openPage(const QString &path);
 
 // Reads, decodes and parses the file, which must be a regular file no larger
 // than maximumSize (checked before reading). Throws app::Failure naming the
@@ -36,7 +40,9 @@ void checkPageFile(const QString &path);
 // content (a file whose first bytes announce a picture, an archive, a program
 // and the like, whatever its name; any binary bytes in a file of unknown
 // type); throws std::bad_alloc when memory runs out. Returns nullptr, stopping
-// at once, once cancelled is set.
+// at once, once cancelled is set. A page opened already is read through its
+// handle; one without a handle is opened here.
+std::unique_ptr<HtmlDocument> loadPage(OpenedPage &page, const std::atomic_bool *cancelled = nullptr, qint64 maximumSize = s_maximumPageSize);
 std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled = nullptr, qint64 maximumSize = s_maximumPageSize);
 
 // The documents of the other two kinds, from the text or the file's path.

@@ -72,6 +72,13 @@ int reopenForReading(int located, const QByteArray &name, const struct stat &exa
     }
 }
 
+FileStamp stampOf(const struct stat &status)
+{
+    constexpr qint64 nanoseconds = 1000000000;
+    return FileStamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), status.st_mtim.tv_sec * nanoseconds + status.st_mtim.tv_nsec,
+        status.st_ctim.tv_sec * nanoseconds + status.st_ctim.tv_nsec};
+}
+
 } // namespace
 
 std::optional<FileStamp> fileStamp(const QString &path)
@@ -80,9 +87,7 @@ std::optional<FileStamp> fileStamp(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         return std::nullopt;
     }
-    constexpr qint64 nanoseconds = 1000000000;
-    return FileStamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), status.st_mtim.tv_sec * nanoseconds + status.st_mtim.tv_nsec,
-        status.st_ctim.tv_sec * nanoseconds + status.st_ctim.tv_nsec};
+    return stampOf(status);
 }
 
 void failToLoad(const QString &path, const QString &reason)
@@ -115,6 +120,7 @@ PageFile::PageFile(const QString &path)
         failWithError(path, s_cannotOpen, error);
     }
     m_size = examined.st_size;
+    m_stamp = stampOf(examined);
 }
 
 PageFile::~PageFile()
@@ -127,9 +133,15 @@ PageFile::~PageFile()
 QByteArray PageFile::read(qint64 length)
 {
     QByteArray bytes(length, Qt::Uninitialized);
+    bytes.truncate(readInto(bytes.data(), length));
+    return bytes;
+}
+
+qint64 PageFile::readInto(char *room, qint64 length)
+{
     qint64 filled = 0;
     while (filled < length) {
-        const ssize_t count = ::read(m_handle, bytes.data() + filled, size_t(length - filled));
+        const ssize_t count = ::read(m_handle, room + filled, size_t(length - filled));
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -141,8 +153,7 @@ QByteArray PageFile::read(qint64 length)
         }
         filled += count;
     }
-    bytes.truncate(filled);
-    return bytes;
+    return filled;
 }
 
 } // namespace folioweld::join

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace folioweld::join {
@@ -42,15 +43,29 @@ public:
 
     // The file's size when it was opened, known before a byte is read.
     qint64 size() const { return m_size; }
+    // The file's stamp when it was opened.
+    const FileStamp &stamp() const { return m_stamp; }
 
     // The next bytes, at most length of them; empty at the end of the file.
     // Throws app::Failure naming the file when reading fails.
     QByteArray read(qint64 length);
+    // Reads into room for at most length bytes and answers how many were
+    // read: fewer only at the end of the file. Throws as read() does.
+    qint64 readInto(char *room, qint64 length);
 
 private:
     QString m_path;
     int m_handle = -1;
     qint64 m_size = 0;
+    FileStamp m_stamp;
+};
+
+// A page's file as its load opens it, once: the handle its bytes are read
+// from, and the file's stamp as it was opened.
+struct OpenedPage {
+    QString path;
+    std::shared_ptr<PageFile> file; // none yet for a page that a stand-in loads
+    std::optional<FileStamp> stamp;
 };
 
 } // namespace folioweld::join

@@ -37,20 +37,47 @@ void yieldToTheWindow()
     }
 }
 
-} // namespace
-
-std::unique_ptr<LoadedPage> loadAndKeep(
-    const QString &path, const PageCheck &check, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled)
+std::unique_ptr<LoadedPage> failedPage(const QString &failure, bool refused)
 {
     auto page = std::make_unique<LoadedPage>();
-    page->stamp = fileStamp(path);
-    try {
-        if (check) {
-            page->refused = true;
-            check(path);
-            page->refused = false;
+    page->failure = failure;
+    page->refused = refused;
+    return page;
+}
+
+QString outOfMemory(const QString &path)
+{
+    return QString::fromLatin1(s_outOfMemory).arg(path);
+}
+
+} // namespace
+
+std::unique_ptr<LoadedPage> loadAndKeep(const QString &path, const PageOpener &open, const PageLoader &loader, PageKeeping keeping,
+    const std::atomic_bool *cancelled, const std::function<void()> &opened)
+{
+    OpenedPage file{path, nullptr, std::nullopt};
+    if (open) {
+        try {
+            file = open(path);
+        } catch (const app::Failure &failure) {
+            return failedPage(failure.description(), true);
+        } catch (const std::bad_alloc &) {
+            return failedPage(outOfMemory(path), false);
         }
-        std::unique_ptr<HtmlDocument> document = loader(path, cancelled);
+    }
+    if (opened) {
+        opened();
+    }
+    return loadAndKeep(std::move(file), loader, keeping, cancelled);
+}
+
+std::unique_ptr<LoadedPage> loadAndKeep(OpenedPage file, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled)
+{
+    auto page = std::make_unique<LoadedPage>();
+    page->stamp = file.stamp;
+    const QString path = file.path;
+    try {
+        std::unique_ptr<HtmlDocument> document = loader(file, cancelled);
         if (!document || (cancelled && cancelled->load())) {
             page->cancelled = true;
         } else if (keeping == PageKeeping::BodyInsertion) {
@@ -62,7 +89,7 @@ std::unique_ptr<LoadedPage> loadAndKeep(
         page->failure = failure.description();
     } catch (const std::bad_alloc &) {
         page->insertion.clear();
-        page->failure = QString::fromLatin1(s_outOfMemory).arg(path);
+        page->failure = outOfMemory(path);
     }
     return page;
 }
@@ -77,9 +104,9 @@ int pageWorkerCount()
     return std::max(1, QThread::idealThreadCount());
 }
 
-PageLookahead::PageLookahead(const QStringList &paths, PageCheck check, PageLoader loader, PageKeeping keeping, Limits limits)
+PageLookahead::PageLookahead(const QStringList &paths, PageOpener open, PageLoader loader, PageKeeping keeping, Limits limits)
     : m_paths(paths)
-    , m_check(std::move(check))
+    , m_open(std::move(open))
     , m_loader(std::move(loader))
     , m_keeping(keeping)
     , m_limits(limits)
@@ -128,7 +155,10 @@ void PageLookahead::work()
         m_mostAhead = std::max(m_mostAhead, m_next - m_turn);
         Slot &slot = m_slots[index];
         lock.unlock();
-        std::unique_ptr<LoadedPage> page = loadAndKeep(m_paths.at(index), m_check, m_loader, m_keeping, &slot.cancelled);
+        std::unique_ptr<LoadedPage> page = loadAndKeep(m_paths.at(index), m_open, m_loader, m_keeping, &slot.cancelled, [&] {
+            const std::lock_guard opened(m_mutex);
+            slot.opened = true;
+        });
         lock.lock();
         slot.page = std::move(page);
         slot.done = true;
@@ -149,10 +179,10 @@ std::optional<PageLookahead::Claim> PageLookahead::claim(const QString &path)
     const int index = m_turn++;
     Slot &slot = m_slots[index]; // made here when no worker has begun it yet: one begins it next
     slot.claimed = true;
-    const bool loaded = slot.done;
+    const Claim claim{index, slot.done, slot.opened};
     lock.unlock();
     m_changed.notify_all();
-    return Claim{index, loaded};
+    return claim;
 }
 
 std::unique_ptr<LoadedPage> PageLookahead::take(int index)

@@ -26,13 +26,14 @@
 namespace folioweld::join {
 
 // How a file becomes a document, on a worker thread: loadPage() (see
-// htmlloader.h), or a stand-in that tests give. It returns nullptr soon
-// after cancelled is set.
-using PageLoader = std::function<std::unique_ptr<HtmlDocument>(const QString &path, const std::atomic_bool *cancelled)>;
+// htmlloader.h), or a stand-in that tests give, reading the file through the
+// handle its opening left, if any. It returns nullptr soon after cancelled is set.
+using PageLoader = std::function<std::unique_ptr<HtmlDocument>(OpenedPage &page, const std::atomic_bool *cancelled)>;
 
-// What can be seen of a file before it is loaded: throws app::Failure with
-// the reason it is refused (checkPageFile(), see htmlloader.h, or a stand-in).
-using PageCheck = std::function<void(const QString &path)>;
+// What can be seen of a file before it is loaded, seen as it is opened for
+// its load: throws app::Failure with the reason it is refused (openPage(),
+// see htmlloader.h, or a stand-in).
+using PageOpener = std::function<OpenedPage(const QString &path)>;
 
 // What a loaded page is kept as.
 enum class PageKeeping {
@@ -42,7 +43,7 @@ enum class PageKeeping {
 
 // One file, loaded.
 struct LoadedPage {
-    std::optional<FileStamp> stamp; // the file's, taken before it was read
+    std::optional<FileStamp> stamp; // the file's, taken as it was opened; none for a file refused
     std::unique_ptr<HtmlDocument> document; // PageKeeping::Document
     QByteArray insertion; // PageKeeping::BodyInsertion
     QString failure; // why the file could not be loaded; empty when it was
@@ -50,11 +51,14 @@ struct LoadedPage {
     bool cancelled = false; // the load was given up: nothing else is set
 };
 
-// Checks path with check, when there is one, then loads it with loader and
+// Opens path with open, when there is one, then loads it with loader and
 // keeps what keeping says. Never throws: a refusal, or a failure of the
 // loader (memory running out included), becomes the page's failure.
-std::unique_ptr<LoadedPage> loadAndKeep(
-    const QString &path, const PageCheck &check, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled);
+// opened, when given, is called once the file has been opened unrefused.
+std::unique_ptr<LoadedPage> loadAndKeep(const QString &path, const PageOpener &open, const PageLoader &loader, PageKeeping keeping,
+    const std::atomic_bool *cancelled, const std::function<void()> &opened = {});
+// The page opened already (a check before loading gave it), loaded and kept.
+std::unique_ptr<LoadedPage> loadAndKeep(OpenedPage page, const PageLoader &loader, PageKeeping keeping, const std::atomic_bool *cancelled);
 
 // How many worker threads load pages ahead: FOLIOWELD_JOIN_WORKERS when it
 // holds a number from 1 to 64, else one a processor core.
@@ -71,14 +75,15 @@ public:
         qint64 bytes = 64 * 1024 * 1024; // no page is begun while those waiting hold this much
     };
 
-    // Starts loading paths from the first, at once, each checked with check first.
-    PageLookahead(const QStringList &paths, PageCheck check, PageLoader loader, PageKeeping keeping, Limits limits);
+    // Starts loading paths from the first, at once, each opened with open first.
+    PageLookahead(const QStringList &paths, PageOpener open, PageLoader loader, PageKeeping keeping, Limits limits);
     // Every load under way is cancelled and has ended when this returns.
     ~PageLookahead() override;
 
     struct Claim {
         int index;
         bool loaded; // already: no loaded() signal follows for it
+        bool opened; // a worker has opened the file unrefused: it has been checked
     };
     // Takes the turn of the page at path when its turn it is: the lookahead
     // moves on to the pages after it. std::nullopt when path is not the page
@@ -105,6 +110,7 @@ private:
         std::unique_ptr<LoadedPage> page;
         std::atomic_bool cancelled = false;
         bool claimed = false;
+        bool opened = false;
         bool done = false;
     };
     void work();
@@ -112,7 +118,7 @@ private:
     void finish(int index, std::unique_ptr<LoadedPage> page);
 
     const QStringList m_paths;
-    const PageCheck m_check;
+    const PageOpener m_open;
     const PageLoader m_loader;
     const PageKeeping m_keeping;
     const Limits m_limits;

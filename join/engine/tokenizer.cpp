@@ -98,6 +98,11 @@ char32_t grownNumber(char32_t number, int base, int digit)
 
 Tokenizer::Tokenizer(std::string_view input)
     : m_input(input)
+    , m_characters(input)
+    , m_name(input)
+    , m_commentData(input)
+    , m_attributeName(input)
+    , m_attributeValue(input)
 {
     m_text.kind = Token::Kind::Character;
 }
@@ -108,9 +113,10 @@ const Token &Tokenizer::next()
         m_holdingCurrent = false;
         return m_current;
     }
-    m_text.data.clear();
+    m_characters.clear();
     m_emitted = false;
     run();
+    m_text.data = m_characters.view();
     if (m_text.data.empty()) {
         return m_current;
     }
@@ -168,24 +174,39 @@ inline void Tokenizer::reconsumeIn(State state)
     m_state = state;
 }
 
-inline void Tokenizer::takeRun(const std::array<bool, 256> &stops, std::string &into)
+// Where the run of plain characters from the current position ends: at the
+// first of the stops, or at the end of the input.
+inline size_t Tokenizer::runEnd(const std::array<bool, 256> &stops) const
 {
     const char *data = m_input.data();
-    const size_t size = m_input.size();
     size_t end = m_position;
-    while (end < size && !stops[static_cast<unsigned char>(data[end])]) {
+    while (end < m_input.size() && !stops[static_cast<unsigned char>(data[end])]) {
         ++end;
     }
-    into.append(data + m_position, end - m_position);
+    return end;
+}
+
+inline void Tokenizer::takeRun(const std::array<bool, 256> &stops, TokenText &into)
+{
+    const size_t end = runEnd(stops);
+    into.take(m_position, end);
     m_position = end;
 }
 
-// A run of a name's characters, lowered as they are read.
-void Tokenizer::takeName(const std::array<bool, 256> &stops, std::string &into)
+// A run of a name's characters, lowered as they are read: most names are
+// written in lower case and stay views of the input.
+void Tokenizer::takeName(const std::array<bool, 256> &stops, TokenText &into)
 {
-    const size_t start = into.size();
-    takeRun(stops, into);
-    std::transform(into.begin() + start, into.end(), into.begin() + start, lowered);
+    const size_t end = runEnd(stops);
+    const std::string_view run = m_input.substr(m_position, end - m_position);
+    if (std::any_of(run.begin(), run.end(), isUpper)) {
+        std::string lower(run);
+        std::transform(lower.begin(), lower.end(), lower.begin(), lowered);
+        into.append(lower);
+    } else {
+        into.take(m_position, end);
+    }
+    m_position = end;
 }
 
 bool Tokenizer::startsWith(std::string_view word, bool ignoringCase) const
@@ -207,7 +228,7 @@ void Tokenizer::run()
     while (!m_emitted) {
         switch (m_state) {
         case State::Data:
-            takeRun(s_dataStops, m_text.data);
+            takeRun(s_dataStops, m_characters);
             switch (const int character = consume()) {
             case '&':
                 beginCharacterReference();
@@ -223,7 +244,7 @@ void Tokenizer::run()
             }
             break;
         case State::RCDATA:
-            takeRun(s_dataStops, m_text.data);
+            takeRun(s_dataStops, m_characters);
             switch (const int character = consume()) {
             case '&':
                 beginCharacterReference();
@@ -237,7 +258,7 @@ void Tokenizer::run()
             break;
         case State::RAWTEXT:
         case State::ScriptData:
-            takeRun(s_rawTextStops, m_text.data);
+            takeRun(s_rawTextStops, m_characters);
             switch (const int character = consume()) {
             case '<':
                 m_state = m_state == State::RAWTEXT ? State::RAWTEXTLessThanSign : State::ScriptDataLessThanSign;
@@ -247,7 +268,7 @@ void Tokenizer::run()
             }
             break;
         case State::PLAINTEXT:
-            takeRun(s_plainTextStops, m_text.data);
+            takeRun(s_plainTextStops, m_characters);
             textCharacter(consume());
             break;
         case State::TagOpen: {
@@ -285,7 +306,7 @@ void Tokenizer::run()
             break;
         }
         case State::TagName:
-            takeName(s_tagNameStops, m_current.name);
+            takeName(s_tagNameStops, m_name);
             switch (const int character = consumeFolded()) {
             case ' ':
                 m_state = State::BeforeAttributeName;
@@ -300,7 +321,7 @@ void Tokenizer::run()
                 emitEndOfFile();
                 break;
             default:
-                appendToName(m_current.name, character);
+                appendToName(m_name, character);
             }
             break;
         case State::RCDATALessThanSign:
@@ -346,7 +367,7 @@ void Tokenizer::run()
             }
             break;
         case State::ScriptDataEscaped:
-            takeRun(s_scriptDataEscapedStops, m_text.data);
+            takeRun(s_scriptDataEscapedStops, m_characters);
             scriptDataEscapedCharacter(
                 State::ScriptDataEscaped, State::ScriptDataEscapedDash, State::ScriptDataEscaped, State::ScriptDataEscapedLessThanSign, false);
             break;
@@ -383,7 +404,7 @@ void Tokenizer::run()
             scriptDataDoubleEscapeEdge(State::ScriptDataDoubleEscaped, State::ScriptDataEscaped);
             break;
         case State::ScriptDataDoubleEscaped:
-            takeRun(s_scriptDataEscapedStops, m_text.data);
+            takeRun(s_scriptDataEscapedStops, m_characters);
             scriptDataEscapedCharacter(State::ScriptDataDoubleEscaped, State::ScriptDataDoubleEscapedDash, State::ScriptDataDoubleEscaped,
                 State::ScriptDataDoubleEscapedLessThanSign, true);
             break;
@@ -426,7 +447,7 @@ void Tokenizer::run()
             }
             break;
         case State::AttributeName:
-            takeName(s_attributeNameStops, attributeName());
+            takeName(s_attributeNameStops, m_attributeName);
             switch (const int character = consumeFolded()) {
             case ' ':
             case '/':
@@ -440,7 +461,7 @@ void Tokenizer::run()
                 m_state = State::BeforeAttributeValue;
                 break;
             default:
-                appendToName(attributeName(), character);
+                appendToName(m_attributeName, character);
             }
             break;
         case State::AfterAttributeName:
@@ -488,7 +509,7 @@ void Tokenizer::run()
             attributeValueQuoted('\'');
             break;
         case State::AttributeValueUnquoted:
-            takeRun(s_unquotedStops, attributeValue());
+            takeRun(s_unquotedStops, m_attributeValue);
             switch (const int character = consumeFolded()) {
             case ' ':
                 m_state = State::BeforeAttributeName;
@@ -500,13 +521,13 @@ void Tokenizer::run()
                 emitCurrentInData();
                 break;
             case '\0':
-                attributeValue() += s_replacementCharacter;
+                m_attributeValue.append(s_replacementCharacter);
                 break;
             case s_endOfInput:
                 emitEndOfFile();
                 break;
             default:
-                attributeValue() += char(character);
+                m_attributeValue.append(char(character));
             }
             break;
         case State::AfterAttributeValueQuoted:
@@ -541,7 +562,7 @@ void Tokenizer::run()
             }
             break;
         case State::BogusComment:
-            takeRun(s_bogusCommentStops, m_current.data);
+            takeRun(s_bogusCommentStops, m_commentData);
             switch (const int character = consume()) {
             case '>':
                 emitCurrentInData();
@@ -550,10 +571,10 @@ void Tokenizer::run()
                 emitCurrentThenEnd();
                 break;
             case '\0':
-                m_current.data += s_replacementCharacter;
+                m_commentData.append(s_replacementCharacter);
                 break;
             default:
-                m_current.data += char(character);
+                m_commentData.append(char(character));
             }
             break;
         case State::MarkupDeclarationOpen:
@@ -591,39 +612,39 @@ void Tokenizer::run()
                 break;
             default:
                 if (m_state == State::CommentStartDash) {
-                    m_current.data += '-';
+                    m_commentData.append('-');
                 }
                 reconsumeIn(State::Comment);
             }
             break;
         case State::Comment:
-            takeRun(s_commentStops, m_current.data);
+            takeRun(s_commentStops, m_commentData);
             switch (const int character = consume()) {
             case '<':
-                m_current.data += '<';
+                m_commentData.append('<');
                 m_state = State::CommentLessThanSign;
                 break;
             case '-':
                 m_state = State::CommentEndDash;
                 break;
             case '\0':
-                m_current.data += s_replacementCharacter;
+                m_commentData.append(s_replacementCharacter);
                 break;
             case s_endOfInput:
                 emitCurrentThenEnd();
                 break;
             default:
-                m_current.data += char(character);
+                m_commentData.append(char(character));
             }
             break;
         case State::CommentLessThanSign:
             switch (consume()) {
             case '!':
-                m_current.data += '!';
+                m_commentData.append('!');
                 m_state = State::CommentLessThanSignBang;
                 break;
             case '<':
-                m_current.data += '<';
+                m_commentData.append('<');
                 break;
             default:
                 reconsumeIn(State::Comment);
@@ -657,7 +678,7 @@ void Tokenizer::run()
                 emitCurrentThenEnd();
                 break;
             default:
-                m_current.data += '-';
+                m_commentData.append('-');
                 reconsumeIn(State::Comment);
             }
             break;
@@ -670,20 +691,20 @@ void Tokenizer::run()
                 m_state = State::CommentEndBang;
                 break;
             case '-':
-                m_current.data += '-';
+                m_commentData.append('-');
                 break;
             case s_endOfInput:
                 emitCurrentThenEnd();
                 break;
             default:
-                m_current.data += "--";
+                m_commentData.append("--");
                 reconsumeIn(State::Comment);
             }
             break;
         case State::CommentEndBang:
             switch (consume()) {
             case '-':
-                m_current.data += "--!";
+                m_commentData.append("--!");
                 m_state = State::CommentEndDash;
                 break;
             case '>':
@@ -693,7 +714,7 @@ void Tokenizer::run()
                 emitCurrentThenEnd();
                 break;
             default:
-                m_current.data += "--!";
+                m_commentData.append("--!");
                 reconsumeIn(State::Comment);
             }
             break;
@@ -730,7 +751,7 @@ void Tokenizer::run()
             }
             break;
         case State::DOCTYPEName:
-            takeName(s_doctypeNameStops, m_current.name);
+            takeName(s_doctypeNameStops, m_name);
             switch (const int character = consumeFolded()) {
             case ' ':
                 m_state = State::AfterDOCTYPEName;
@@ -742,7 +763,7 @@ void Tokenizer::run()
                 emitDoctypeCutShort();
                 break;
             default:
-                appendToName(m_current.name, character);
+                appendToName(m_name, character);
             }
             break;
         case State::AfterDOCTYPEName:
@@ -824,7 +845,7 @@ void Tokenizer::run()
             }
             break;
         case State::CDATASection:
-            takeRun(s_cdataStops, m_text.data);
+            takeRun(s_cdataStops, m_characters);
             switch (const int character = consume()) {
             case ']':
                 m_state = State::CDATASectionBracket;
@@ -868,7 +889,7 @@ void Tokenizer::run()
             if (!isAlphanumeric(character)) {
                 reconsumeIn(m_returnState);
             } else if (isInAttributeValue()) {
-                attributeValue() += char(character);
+                m_attributeValue.append(char(character));
             } else {
                 emit(char(character));
             }
@@ -933,12 +954,14 @@ void Tokenizer::textCharacter(int character)
 }
 
 // Names of tags, attributes and doctypes are read in lower case.
-void Tokenizer::appendToName(std::string &name, int character)
+void Tokenizer::appendToName(TokenText &name, int character)
 {
     if (character == '\0') {
-        name += s_replacementCharacter;
+        name.append(s_replacementCharacter);
+    } else if (m_input[m_previousPosition] == lowered(character)) {
+        name.take(m_previousPosition, m_position);
     } else {
-        name += lowered(character);
+        name.append(lowered(character));
     }
 }
 
@@ -974,7 +997,7 @@ void Tokenizer::rawTextEndTagName(State text)
             m_state = character == '/' ? State::SelfClosingStartTag : State::BeforeAttributeName;
         }
     } else if (isAlpha(character)) {
-        m_current.name += lowered(character);
+        appendToName(m_name, character);
         m_temporaryBuffer += char(character);
     } else {
         // Not the end of this element: the text as written.
@@ -1034,18 +1057,18 @@ void Tokenizer::scriptDataDoubleEscapeEdge(State whenScript, State otherwise)
 
 void Tokenizer::attributeValueQuoted(char quote)
 {
-    takeRun(quote == '"' ? s_doubleQuotedStops : s_singleQuotedStops, attributeValue());
+    takeRun(quote == '"' ? s_doubleQuotedStops : s_singleQuotedStops, m_attributeValue);
     const int character = consume();
     if (character == quote) {
         m_state = State::AfterAttributeValueQuoted;
     } else if (character == '&') {
         beginCharacterReference();
     } else if (character == '\0') {
-        attributeValue() += s_replacementCharacter;
+        m_attributeValue.append(s_replacementCharacter);
     } else if (character == s_endOfInput) {
         emitEndOfFile();
     } else {
-        attributeValue() += char(character);
+        m_attributeValue.append(char(character));
     }
 }
 
@@ -1148,25 +1171,27 @@ void Tokenizer::numericCharacterReferenceEnd()
 
 inline void Tokenizer::emit(std::string_view text)
 {
-    m_text.data += text;
+    m_characters.append(text);
 }
 
 inline void Tokenizer::emit(char character)
 {
-    m_text.data += character;
+    m_characters.append(character);
 }
 
 void Tokenizer::emitNul()
 {
     m_current.kind = Token::Kind::Character;
-    m_current.data.assign(1, '\0');
+    m_current.data = std::string_view("\0", 1);
     m_emitted = true;
 }
 
 void Tokenizer::emitCurrent()
 {
+    m_current.name = m_name.view();
+    m_current.data = m_commentData.view();
     if (m_current.kind == Token::Kind::StartTag) {
-        dropDuplicateAttribute();
+        finishAttribute();
         m_lastStartTag = m_current.name;
     } else if (m_current.kind == Token::Kind::EndTag) {
         dropAttributes();
@@ -1203,7 +1228,7 @@ void Tokenizer::emitDoctypeCutShort()
 void Tokenizer::createTag(Token::Kind kind)
 {
     m_current.kind = kind;
-    m_current.name.clear();
+    m_name.clear();
     m_current.selfClosing = false;
     dropAttributes();
 }
@@ -1211,13 +1236,14 @@ void Tokenizer::createTag(Token::Kind kind)
 void Tokenizer::createComment(std::string_view data)
 {
     m_current.kind = Token::Kind::Comment;
-    m_current.data.assign(data);
+    m_commentData.clear();
+    m_commentData.append(data);
 }
 
 void Tokenizer::createDoctype()
 {
     m_current.kind = Token::Kind::Doctype;
-    m_current.name.clear();
+    m_name.clear();
     m_current.publicId.clear();
     m_current.systemId.clear();
     m_current.forceQuirks = false;
@@ -1226,21 +1252,21 @@ void Tokenizer::createDoctype()
     m_current.hasSystemId = false;
 }
 
-std::string &Tokenizer::attributeName()
-{
-    return m_current.attributes.text();
-}
-
-std::string &Tokenizer::attributeValue()
-{
-    return m_current.attributes.text();
-}
-
 void Tokenizer::startAttribute(std::string_view name)
 {
+    finishAttribute();
+    m_attributeName.clear();
+    m_attributeName.append(name);
+}
+
+// The value read for the last attribute goes to it, unless the attribute is dropped.
+void Tokenizer::finishAttribute()
+{
+    if (!m_attributeValue.empty()) {
+        m_current.attributes.setLastValue(m_attributeValue.view(), m_attributeValue.asWritten());
+        m_attributeValue.clear();
+    }
     dropDuplicateAttribute();
-    m_current.attributes.add();
-    m_current.attributes.text() += name;
 }
 
 // The name is complete: if an earlier attribute of the tag has it, this one
@@ -1248,7 +1274,7 @@ void Tokenizer::startAttribute(std::string_view name)
 void Tokenizer::finishAttributeName()
 {
     TagAttributes &attributes = m_current.attributes;
-    attributes.finishName();
+    attributes.add(m_attributeName.view(), m_attributeName.asWritten());
     const size_t last = attributes.size() - 1;
     const std::string_view name = attributes[last].name;
     if (attributes.size() <= s_linearAttributeCheck) {
@@ -1299,7 +1325,8 @@ void Tokenizer::dropDuplicateAttribute()
 
 void Tokenizer::dropAttributes()
 {
-    m_current.attributes.clear(); // keeps its memory for the next tags
+    m_current.attributes.clear(m_input.data() + m_position); // keeps its memory for the next tags
+    m_attributeValue.clear();
     m_attributeSlots.clear(); // keeps its memory; a later rebuild fills only what
                               // that tag needs
     m_droppingAttribute = false;
@@ -1307,7 +1334,7 @@ void Tokenizer::dropAttributes()
 
 bool Tokenizer::isAppropriateEndTag() const
 {
-    return !m_lastStartTag.empty() && m_current.name == m_lastStartTag;
+    return !m_lastStartTag.empty() && m_name.view() == m_lastStartTag;
 }
 
 bool Tokenizer::isInAttributeValue() const
@@ -1321,7 +1348,7 @@ bool Tokenizer::isInAttributeValue() const
 void Tokenizer::flushCharacterReference()
 {
     if (isInAttributeValue()) {
-        attributeValue() += m_temporaryBuffer;
+        m_attributeValue.append(m_temporaryBuffer);
     } else {
         emit(m_temporaryBuffer);
     }

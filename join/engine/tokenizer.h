@@ -12,6 +12,69 @@
 
 namespace folioweld::engine {
 
+// Text the tokenizer builds from its input, piece by piece: a view of the
+// input while each piece is the input's next bytes, a copy of its own from the
+// first piece that is not (a CR read as LF, a resolved character reference,
+// a lowered letter). Plain text thus reaches the tree builder uncopied.
+class TokenText
+{
+public:
+    explicit TokenText(std::string_view input)
+        : m_input(input)
+    {
+    }
+
+    bool empty() const { return m_copied ? m_copy.empty() : m_begin == m_end; }
+    // Whether view() is a view of the input.
+    bool asWritten() const { return !m_copied; }
+    std::string_view view() const { return m_copied ? std::string_view(m_copy) : m_input.substr(m_begin, m_end - m_begin); }
+    void clear()
+    {
+        m_begin = m_end = 0;
+        m_copied = false;
+        m_copy.clear(); // keeps its memory for the next token
+    }
+
+    // The input's characters from begin to end, as written.
+    void take(std::size_t begin, std::size_t end)
+    {
+        if (begin == end) {
+            return;
+        }
+        if (!m_copied && (m_begin == m_end || m_end == begin)) {
+            m_begin = m_begin == m_end ? begin : m_begin;
+            m_end = end;
+            return;
+        }
+        append(m_input.substr(begin, end - begin));
+    }
+    // Characters of the tokenizer's own; the view holds while the input goes
+    // on with the same bytes.
+    void append(std::string_view text)
+    {
+        if (text.empty()) {
+            return;
+        }
+        if (!m_copied) {
+            if (m_begin != m_end && m_input.substr(m_end, text.size()) == text) {
+                m_end += text.size();
+                return;
+            }
+            m_copy.assign(view());
+            m_copied = true;
+        }
+        m_copy += text;
+    }
+    void append(char character) { append(std::string_view(&character, 1)); }
+
+private:
+    std::string_view m_input;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_copied = false;
+    std::string m_copy;
+};
+
 class Tokenizer
 {
 public:
@@ -126,8 +189,9 @@ private:
     int consume();
     int consumeFolded();
     void reconsume();
-    void takeRun(const std::array<bool, 256> &stops, std::string &into);
-    void takeName(const std::array<bool, 256> &stops, std::string &into);
+    size_t runEnd(const std::array<bool, 256> &stops) const;
+    void takeRun(const std::array<bool, 256> &stops, TokenText &into);
+    void takeName(const std::array<bool, 256> &stops, TokenText &into);
     bool startsWith(std::string_view word, bool ignoringCase) const;
 
     // The state machine, each state reading what it needs, until a token
@@ -136,7 +200,7 @@ private:
 
     // The states that share their shape with others.
     void textCharacter(int character);
-    void appendToName(std::string &name, int character);
+    void appendToName(TokenText &name, int character);
     void rawTextLessThanSign(State endTagOpen, State text);
     void rawTextEndTagOpen(State endTagName, State text);
     void rawTextEndTagName(State text);
@@ -163,10 +227,9 @@ private:
     void createTag(Token::Kind kind);
     void createComment(std::string_view data = {});
     void createDoctype();
-    std::string &attributeName();
-    std::string &attributeValue();
     void startAttribute(std::string_view name = {});
     void finishAttributeName();
+    void finishAttribute();
     size_t attributeSlot(std::string_view name, uint32_t hash) const;
     void dropDuplicateAttribute();
     void dropAttributes();
@@ -182,6 +245,13 @@ private:
     State m_returnState = State::Data;
     Token m_text; // the run of characters before the token in m_current
     Token m_current; // the tag, comment or doctype being built; a NUL; the end
+    // What the tokens' views show: m_text's characters, m_current's name and
+    // comment text, and the attribute being read.
+    TokenText m_characters;
+    TokenText m_name;
+    TokenText m_commentData;
+    TokenText m_attributeName;
+    TokenText m_attributeValue;
     bool m_emitted = false;
     bool m_holdingCurrent = false; // m_text went out first, m_current goes next
     bool m_cdataAllowed = false;

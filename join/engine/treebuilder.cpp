@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace folioweld::engine {
 
@@ -367,7 +368,7 @@ void TreeBuilder::run()
             m_skipNextNewline = false;
             if (token.kind == Token::Kind::Character && token.data.starts_with('\n')) {
                 if (token.data.size() > 1) {
-                    reprocessCharacters(std::string_view(token.data).substr(1));
+                    reprocessCharacters(token.data.substr(1));
                 }
                 continue;
             }
@@ -470,7 +471,7 @@ void TreeBuilder::reprocessCharacters(std::string_view rest)
 {
     Token characters;
     characters.kind = Token::Kind::Character;
-    characters.data.assign(rest.data(), rest.size());
+    characters.data = rest;
     process(characters);
 }
 
@@ -484,7 +485,7 @@ void TreeBuilder::whitespaceThen(const Token &token, void (TreeBuilder::*rest)(c
     if (length < token.data.size()) {
         Token remainder;
         remainder.kind = Token::Kind::Character;
-        remainder.data.assign(token.data, length);
+        remainder.data = token.data.substr(length);
         (this->*rest)(remainder);
     }
 }
@@ -1483,9 +1484,10 @@ void TreeBuilder::flushTableText()
     if (m_pendingTableText.empty()) {
         return;
     }
+    const std::string pending = std::exchange(m_pendingTableText, {});
     Token characters;
     characters.kind = Token::Kind::Character;
-    characters.data.swap(m_pendingTableText);
+    characters.data = pending;
     if (isAllWhitespace(characters.data)) {
         insertCharacters(characters.data);
     } else {

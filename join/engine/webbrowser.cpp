@@ -19,7 +19,7 @@ bool isAboutBlank(const QString &target)
     return target.compare(QLatin1String(WebBrowser::s_aboutBlank), Qt::CaseInsensitive) == 0;
 }
 
-std::unique_ptr<HtmlDocument> loadBlank(const QString &, const std::atomic_bool *)
+std::unique_ptr<HtmlDocument> loadBlank(OpenedPage &, const std::atomic_bool *)
 {
     return HtmlDocument::blank();
 }
@@ -28,7 +28,7 @@ std::unique_ptr<HtmlDocument> loadBlank(const QString &, const std::atomic_bool 
 
 WebBrowser::WebBrowser(QObject *parent, PageLoader loader)
     : QObject(parent)
-    , m_loader(loader ? std::move(loader) : PageLoader([](const QString &path, const std::atomic_bool *cancelled) { return loadPage(path, cancelled); }))
+    , m_loader(loader ? std::move(loader) : PageLoader([](OpenedPage &page, const std::atomic_bool *cancelled) { return loadPage(page, cancelled); }))
 {
 }
 
@@ -60,18 +60,17 @@ void WebBrowser::Navigate2(const QString &pathOrAboutBlank)
     m_loadFailure.reset();
     m_readyState = Loading;
     if (isAboutBlank(pathOrAboutBlank) || !takeTurnAhead(pathOrAboutBlank)) {
-        checkBeforeLoading(pathOrAboutBlank);
-        startLoading(pathOrAboutBlank);
+        startLoading(checkBeforeLoading(pathOrAboutBlank));
     }
 }
 
-void WebBrowser::checkBeforeLoading(const QString &target)
+OpenedPage WebBrowser::checkBeforeLoading(const QString &target)
 {
     if (isAboutBlank(target)) {
-        return;
+        return OpenedPage{target, nullptr, std::nullopt};
     }
     try {
-        checkPageFile(target);
+        return openPage(target);
     } catch (const app::Failure &) {
         holdEmptyDocument();
         throw;
@@ -101,7 +100,7 @@ void WebBrowser::loadAhead(const QStringList &paths, PageKeeping keeping, PageLo
 {
     stopLoadingAhead();
     m_keeping = keeping;
-    m_lookahead = std::make_unique<PageLookahead>(paths, checkPageFile, m_loader, keeping, limits);
+    m_lookahead = std::make_unique<PageLookahead>(paths, openPage, m_loader, keeping, limits);
     // A page whose turn came before it was loaded is taken as soon as it is.
     connect(m_lookahead.get(), &PageLookahead::loaded, this, [this, run = ++m_lookaheadRun](int index) {
         if (run == m_lookaheadRun) {
@@ -141,7 +140,8 @@ void WebBrowser::abandonLoad()
 
 // The turn is taken even for a file that is refused, so that the pages after
 // it are still loaded ahead. A page loaded already from the file as it is now
-// needs no check of its own: the worker's stands.
+// needs no check of its own: the worker's stands, as it does for a page that a
+// worker has opened and is loading still, whose stamp is compared when it is loaded.
 bool WebBrowser::takeTurnAhead(const QString &path)
 {
     const std::optional<PageLookahead::Claim> claim = m_lookahead ? m_lookahead->claim(path) : std::nullopt;
@@ -162,12 +162,14 @@ bool WebBrowser::takeTurnAhead(const QString &path)
     if (loaded) {
         return false; // changed since it was loaded: it is checked and read as it is now
     }
-    try {
-        checkPageFile(path);
-    } catch (const app::Failure &) {
-        m_lookahead->cancel(claim->index);
-        holdEmptyDocument();
-        throw;
+    if (!claim->opened) {
+        try {
+            checkPageFile(path);
+        } catch (const app::Failure &) {
+            m_lookahead->cancel(claim->index);
+            holdEmptyDocument();
+            throw;
+        }
     }
     m_awaited = claim->index; // loaded() hands it over
     return true;
@@ -197,20 +199,19 @@ void WebBrowser::adoptLoadedAhead(int index)
     }
     m_awaited.reset();
     if (page->cancelled || page->stamp != m_turnStamp) {
-        startLoading(m_turnPath); // changed since it was read: it is read as it is now
+        startLoading(OpenedPage{m_turnPath, nullptr, std::nullopt}); // changed since it was read: it is read as it is now
         return;
     }
     finishLoading(*page);
 }
 
-void WebBrowser::startLoading(const QString &target)
+void WebBrowser::startLoading(OpenedPage target)
 {
     m_cancelled = std::make_shared<std::atomic_bool>(false);
-    const bool blank = isAboutBlank(target);
+    const bool blank = isAboutBlank(target.path);
     QFuture<std::shared_ptr<LoadedPage>> future = QtConcurrent::run(
-        [target, cancelled = m_cancelled, load = blank ? PageLoader(loadBlank) : m_loader, keeping = blank ? PageKeeping::Document : m_keeping] {
-            return std::shared_ptr<LoadedPage>(loadAndKeep(target, PageCheck(), load, keeping, cancelled.get()));
-        });
+        [target = std::move(target), cancelled = m_cancelled, load = blank ? PageLoader(loadBlank) : m_loader,
+            keeping = blank ? PageKeeping::Document : m_keeping] { return std::shared_ptr<LoadedPage>(loadAndKeep(target, load, keeping, cancelled.get())); });
     // The watcher reports through the event loop of this object's thread.
     auto *watcher = new QFutureWatcher<std::shared_ptr<LoadedPage>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation = m_generation] {

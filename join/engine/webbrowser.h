@@ -107,11 +107,11 @@ Q_SIGNALS:
 
 private:
     void abandonLoad();
-    void checkBeforeLoading(const QString &target);
+    OpenedPage checkBeforeLoading(const QString &target);
     bool takeTurnAhead(const QString &path);
     void finishThroughTheEventLoop(std::unique_ptr<LoadedPage> page);
     void adoptLoadedAhead(int index);
-    void startLoading(const QString &target);
+    void startLoading(OpenedPage target);
     void finishLoading(LoadedPage &page);
     void holdEmptyDocument();
 

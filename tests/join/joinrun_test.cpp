@@ -98,9 +98,9 @@ protected:
 
     filelist::FileList list;
     // How browser2 loads each file: the engine's own way unless a test says otherwise.
-    join::WebBrowser::PageLoader pageLoader = [](const QString &path, const std::atomic_bool *cancelled) { return join::loadPage(path, cancelled); };
+    join::WebBrowser::PageLoader pageLoader = [](join::OpenedPage &page, const std::atomic_bool *cancelled) { return join::loadPage(page, cancelled); };
     join::WebBrowser browser1;
-    join::WebBrowser browser2{nullptr, [this](const QString &path, const std::atomic_bool *cancelled) { return pageLoader(path, cancelled); }};
+    join::WebBrowser browser2{nullptr, [this](join::OpenedPage &page, const std::atomic_bool *cancelled) { return pageLoader(page, cancelled); }};
     join::TextStorage storage{errorBox};
     join::HtmlWordProcessor htmlWordProcessor;
     platform::WordProcessor *wordProcessor = &htmlWordProcessor;
@@ -456,9 +456,9 @@ TEST_F(JoinRunTest, EachLoadWaitsOnABudgetOfItsOwnAndIsStoppedWhenItIsSpent)
 {
     // A page that loads until it is cancelled, as a pathological one would.
     std::atomic_bool stuckLoadEnded = false;
-    pageLoader = [&](const QString &path, const std::atomic_bool *cancelled) -> std::unique_ptr<join::HtmlDocument> {
-        if (!path.endsWith(QLatin1String("stuck.html"))) {
-            return join::loadPage(path, cancelled);
+    pageLoader = [&](join::OpenedPage &page, const std::atomic_bool *cancelled) -> std::unique_ptr<join::HtmlDocument> {
+        if (!page.path.endsWith(QLatin1String("stuck.html"))) {
+            return join::loadPage(page, cancelled);
         }
         while (!cancelled->load()) {
             QThread::msleep(1);
@@ -484,11 +484,11 @@ TEST_F(JoinRunTest, EachLoadWaitsOnABudgetOfItsOwnAndIsStoppedWhenItIsSpent)
 
 TEST_F(JoinRunTest, PageThatRunsOutOfMemoryIsNamedAndTheRunGoesOn)
 {
-    pageLoader = [](const QString &path, const std::atomic_bool *cancelled) -> std::unique_ptr<join::HtmlDocument> {
-        if (path.endsWith(QLatin1String("huge.html"))) {
+    pageLoader = [](join::OpenedPage &page, const std::atomic_bool *cancelled) -> std::unique_ptr<join::HtmlDocument> {
+        if (page.path.endsWith(QLatin1String("huge.html"))) {
             throw std::bad_alloc();
         }
-        return join::loadPage(path, cancelled);
+        return join::loadPage(page, cancelled);
     };
     addInput(QStringLiteral("a.html"), "<p>A1</p>");
     const QString huge = addInput(QStringLiteral("huge.html"), "<b></b>");
@@ -660,12 +660,12 @@ TEST_F(JoinRunTest, FileChangedAfterItWasLoadedAheadIsReadAgainAtItsTurn)
 {
     std::mutex mutex;
     QStringList loads;
-    pageLoader = [&](const QString &path, const std::atomic_bool *cancelled) {
+    pageLoader = [&](join::OpenedPage &page, const std::atomic_bool *cancelled) {
         {
             const std::lock_guard lock(mutex);
-            loads.append(QFileInfo(path).fileName());
+            loads.append(QFileInfo(page.path).fileName());
         }
-        return join::loadPage(path, cancelled);
+        return join::loadPage(page, cancelled);
     };
     const auto loadsOf = [&](const char *name) {
         const std::lock_guard lock(mutex);

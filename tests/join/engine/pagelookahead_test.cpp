@@ -27,9 +27,9 @@ public:
     }
     join::PageLoader loader()
     {
-        return [this](const QString &path, const std::atomic_bool *) {
+        return [this](join::OpenedPage &page, const std::atomic_bool *) {
             ++loads;
-            return join::HtmlDocument::parse("<p>" + path.toUtf8());
+            return join::HtmlDocument::parse("<p>" + page.path.toUtf8());
         };
     }
     static QByteArray insertionOf(const QString &path) { return "<p>" + path.toUtf8() + "</p>"; }
@@ -84,9 +84,9 @@ TEST(PageLookahead, GivingUpAPageOrTheLookaheadCancelsItsLoadAndWaitsForIt)
     std::atomic_int stuckLoads = 0;
     std::atomic_int endedLoads = 0;
     // A page that loads until it is cancelled; the others at once.
-    const join::PageLoader loader = [&](const QString &path, const std::atomic_bool *cancelled) -> std::unique_ptr<join::HtmlDocument> {
-        if (path != QLatin1String("stuck")) {
-            return join::HtmlDocument::parse("<p>" + path.toUtf8());
+    const join::PageLoader loader = [&](join::OpenedPage &page, const std::atomic_bool *cancelled) -> std::unique_ptr<join::HtmlDocument> {
+        if (page.path != QLatin1String("stuck")) {
+            return join::HtmlDocument::parse("<p>" + page.path.toUtf8());
         }
         ++stuckLoads;
         while (!cancelled->load()) {
@@ -115,11 +115,11 @@ TEST(PageLookahead, GivingUpAPageOrTheLookaheadCancelsItsLoadAndWaitsForIt)
 
 TEST(PageLookahead, LoadFailuresAreKeptForTheirTurn)
 {
-    const join::PageLoader loader = [](const QString &path, const std::atomic_bool *) -> std::unique_ptr<join::HtmlDocument> {
-        if (path == QLatin1String("huge")) {
+    const join::PageLoader loader = [](join::OpenedPage &page, const std::atomic_bool *) -> std::unique_ptr<join::HtmlDocument> {
+        if (page.path == QLatin1String("huge")) {
             throw std::bad_alloc();
         }
-        throw app::Failure(QStringLiteral("The file %1 cannot be loaded: it is not there.").arg(path));
+        throw app::Failure(QStringLiteral("The file %1 cannot be loaded: it is not there.").arg(page.path));
     };
     PageLookahead ahead({QStringLiteral("gone"), QStringLiteral("huge")}, {}, loader, PageKeeping::BodyInsertion, {2, 4, 1 << 20});
     ASSERT_TRUE(ahead.claim(QStringLiteral("gone")) && ahead.claim(QStringLiteral("huge")));

@@ -72,12 +72,12 @@ struct Case {
     std::string lastStartTag;
 };
 
-void appendCharacters(std::vector<TokenFields> &tokens, const std::string &data)
+void appendCharacters(std::vector<TokenFields> &tokens, std::string_view data)
 {
     if (!tokens.empty() && tokens.back()[0] == "Character") {
         tokens.back()[1] += data;
     } else {
-        tokens.push_back({"Character", data});
+        tokens.push_back({"Character", std::string(data)});
     }
 }
 
@@ -160,7 +160,7 @@ TokenFields fieldsOf(const Token &token)
 {
     switch (token.kind) {
     case Token::Kind::StartTag: {
-        TokenFields fields{"StartTag", token.name};
+        TokenFields fields{"StartTag", std::string(token.name)};
         std::vector<Attribute> sorted;
         for (std::size_t index = 0; index < token.attributes.size(); ++index) {
             sorted.push_back(token.attributes[index]);
@@ -173,12 +173,12 @@ TokenFields fieldsOf(const Token &token)
         return fields;
     }
     case Token::Kind::EndTag:
-        return {"EndTag", token.name};
+        return {"EndTag", std::string(token.name)};
     case Token::Kind::Comment:
-        return {"Comment", token.data};
+        return {"Comment", std::string(token.data)};
     case Token::Kind::Doctype:
-        return {"DOCTYPE", token.hasName ? token.name : "<null>", token.hasPublicId ? token.publicId : "<null>", token.hasSystemId ? token.systemId : "<null>",
-            token.forceQuirks ? "force-quirks" : ""};
+        return {"DOCTYPE", token.hasName ? std::string(token.name) : "<null>", token.hasPublicId ? token.publicId : "<null>",
+            token.hasSystemId ? token.systemId : "<null>", token.forceQuirks ? "force-quirks" : ""};
     default:
         return {};
     }
@@ -238,8 +238,8 @@ std::vector<TokenFields> tokensAsTreeBuilderSees(const std::string &input, bool 
         if (token.kind == Token::Kind::EndOfFile) {
             break;
         }
-        tokens.push_back(token.kind == Token::Kind::Character ? TokenFields{"Character", token.data} : fieldsOf(token));
-        if (const auto found = switches.find(token.name); token.kind == Token::Kind::StartTag && found != switches.end()) {
+        tokens.push_back(token.kind == Token::Kind::Character ? TokenFields{"Character", std::string(token.data)} : fieldsOf(token));
+        if (const auto found = switches.find(std::string(token.name)); token.kind == Token::Kind::StartTag && found != switches.end()) {
             tokenizer.setState(found->second);
         }
     }
@@ -294,6 +294,29 @@ TEST(Tokenizer, ReadsCarriageReturnsAsLineFeedsInEveryState)
         ASSERT_FALSE(tokens.empty());
         EXPECT_EQ(tokens.back(), row.expected);
     }
+}
+
+// Names and values as written are read in place, changed ones are copied;
+// dropping a repeated attribute must not disturb either kind.
+TEST(Tokenizer, MixesAttributesReadInPlaceWithChangedOnes)
+{
+    using namespace std::string_literals;
+    const std::string input = "<P Class=x ID=\"a&amp;b\" class='gone&lt;' id=Y\0z data-X=\"1\r\n2\" title=plain>some text"s;
+    const auto inInput = [&](std::string_view text) { return text.data() >= input.data() && text.data() + text.size() <= input.data() + input.size(); };
+    Tokenizer tokenizer(input);
+    const Token &p = tokenizer.next();
+    EXPECT_EQ(p.name, "p");
+    const std::vector<std::pair<std::string, std::string>> expected = {{"class", "x"}, {"id", "a&b"}, {"data-x", "1\n2"}, {"title", "plain"}};
+    ASSERT_EQ(p.attributes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(p.attributes[i].name, expected[i].first);
+        EXPECT_EQ(p.attributes[i].value, expected[i].second);
+    }
+    EXPECT_TRUE(inInput(p.attributes[3].name));
+    EXPECT_TRUE(inInput(p.attributes[3].value));
+    const Token &text = tokenizer.next();
+    EXPECT_EQ(text.data, "some text");
+    EXPECT_TRUE(inInput(text.data));
 }
 
 TEST(Tokenizer, KeepsTheFirstOfRepeatedAttributesInATagWithMany)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -152,6 +153,26 @@ TEST_F(WebBrowserTest, FailuresSeenBeforeLoadingThrowAndLeaveAnEmptyDocument)
         EXPECT_EQ(browser.Document().body().InnerHTML(), QString());
         EXPECT_EQ(browser.Document().documentElement().outerHTML(), u"<html><head></head><body></body></html>"_qs);
     }
+}
+
+// The file that passed the checks is the one read: a FIFO put at its name
+// before the load reads it is never opened.
+TEST_F(WebBrowserTest, TheLoadReadsTheFileThatItsCheckOpened)
+{
+    const QString page = write("page.htm", "<p>checked</p>");
+    std::atomic_bool release = false;
+    WebBrowser waiting(nullptr, [&](join::OpenedPage &opened, const std::atomic_bool *cancelled) {
+        while (!release) {
+            QThread::msleep(1);
+        }
+        return join::loadPage(opened, cancelled);
+    });
+    waiting.Navigate2(page);
+    ASSERT_TRUE(QFile::remove(page));
+    ASSERT_EQ(mkfifo(QFile::encodeName(page).constData(), 0600), 0);
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.ReadyState() == WebBrowser::Complete; }, 10000));
+    EXPECT_EQ(waiting.Document().body().InnerHTML(), u"<p>checked</p>"_qs);
 }
 
 TEST_F(WebBrowserTest, UnreadableFileFailsBeforeLoading)
