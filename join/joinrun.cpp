@@ -47,12 +47,22 @@ const QString s_resultNotBegun = QStringLiteral("The result was not begun, so no
 constexpr int s_complete = 4;
 constexpr int s_waitBudget = 500000;
 
-void waitUntilChecked(const WordDocumentChecks &checks, int index)
+void waitUntilSniffed(const WebBrowser &loader, int index)
 {
     app::yieldOnce();
-    while (!checks.isKnown(index)) {
+    while (!loader.sniffedAhead(index)) {
         waitPass();
     }
+}
+
+// IsWordDocument of the page at index, from the bytes its worker read.
+bool isWordDocumentAhead(const WebBrowser &loader, int index)
+{
+    const SniffAnswer answer = loader.sniffedAhead(index).value();
+    if (!answer.failure.isEmpty()) {
+        throw app::Failure(answer.failure);
+    }
+    return answer.marked;
 }
 
 // Waits, one yield a pass, until browser is complete or this wait's own
@@ -111,6 +121,11 @@ JoinOutcome JoinRun::PushButton2_Click()
     if (!m_isJoining) {
         m_joinedFiles = 0;
     }
+    const QScopeGuard stopLoadingAhead([this, wasJoining = m_isJoining] {
+        if (!wasJoining) {
+            m_parts.WebBrowser2.stopLoadingAhead();
+        }
+    });
     trap.run({
         {100, [&] { return m_isJoining; }, [&] { trap.stop(); }},
         {102,
@@ -179,7 +194,10 @@ QString JoinRun::entryPath(int position)
 
 void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 {
-    const WordDocumentChecks checks(m_paths); // each file read ahead of its turn, on worker threads
+    // Each file is read once, ahead of its turn, on worker threads: the
+    // bytes that are looked into here are those that the engine's join loads.
+    WebBrowser &loader = m_parts.WebBrowser2;
+    loadAhead(holdsWordMarker);
     const int count = entryCount();
     for (int i = 1; i <= count && !wordFlag && !trap.stopped(); ++i) {
         QString path;
@@ -187,11 +205,11 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
         trap.run({
             // The yield lasts until the file's check is known, so the window
             // never waits on a worker.
-            {120, [&] { waitUntilChecked(checks, i - 1); }},
+            {120, [&] { waitUntilSniffed(loader, i - 1); }},
             {122, [&] { path = entryPath(i); }},
             // A file whose check fails is not taken for the word processor's:
             // that would send the whole run through the word processor.
-            {124, [&] { return checks.isWordDocument(i - 1); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
+            {124, [&] { return isWordDocumentAhead(loader, i - 1); }, [&] { marked = true; }, app::WhenTestFails::SkipAction},
             {126, [&] { return marked; }, [&] { wordFlag = true; }},
         });
     }
@@ -200,6 +218,7 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
 
 void JoinRun::joinThroughWordProcessor(app::Trap &trap, const QString &outputPath, bool &resultWritten)
 {
+    m_parts.WebBrowser2.stopLoadingAhead(); // the word processor reads each file itself
     const int count = entryCount();
     for (int i = 1; i <= count && !trap.stopped(); ++i) {
         QString path;
@@ -332,12 +351,19 @@ void JoinRun::appendEveryFile(app::Trap &trap)
     // Each file is loaded ahead of its turn on worker threads; its turn still
     // comes through steps 192 to 214, one file after the other.
     WebBrowser &loader = m_parts.WebBrowser2;
-    loader.loadAhead(m_paths, m_shaping ? PageKeeping::Document : PageKeeping::BodyInsertion);
+    if (!loader.isLoadingAhead()) {
+        loadAhead({});
+    }
     const QScopeGuard stopLoadingAhead([&loader] { loader.stopLoadingAhead(); });
     const int count = entryCount();
     for (int i = 1; i <= count && !trap.stopped(); ++i) {
         appendFile(trap, i);
     }
+}
+
+void JoinRun::loadAhead(const PageSniff &sniff)
+{
+    m_parts.WebBrowser2.loadAhead(m_paths, m_shaping ? PageKeeping::Document : PageKeeping::BodyInsertion, {}, sniff);
 }
 
 void JoinRun::appendBody(const QString &path, int position, WebBrowser &page)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/shell/context.h"
+#include "join/engine/pagelookahead.h"
 #include "joinedfile.h"
 
 #include <QObject>
@@ -88,6 +89,8 @@ private:
     // or, for a shaping that reads it whole, held in the result document.
     void startResult(const QString &outputPath);
     void appendEveryFile(app::Trap &trap);
+    // Starts loading the list's pages ahead, each shown to sniff, if any, as it is read.
+    void loadAhead(const PageSniff &sniff);
     void appendBody(const QString &path, int position, WebBrowser &page);
     void finishResult();
     bool resultNeedsUnicode() const;

@@ -1,7 +1,5 @@
 #include "wordsteps.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include "app/core/failure.h"
 #include "app/shell/mousepointer.h"
 #include "join/engine/htmlloader.h"
@@ -50,47 +48,24 @@ bool IsWordDocument(const QString &path)
         return false;
     }
     // Piece by piece, so that a long page is never held whole; each piece
-    // begins with the end of the last, where a marker may have begun. Bytes
-    // taken as Latin-1 compare as Windows-1252 would: no other character
-    // folds to an ASCII letter.
-    const QLatin1String marker(s_wordMarker);
+    // begins with the end of the last, where a marker may have begun.
+    const qsizetype markerLength = QLatin1String(s_wordMarker).size();
     QByteArray carried;
     for (QByteArray piece = file->read(s_pieceSize); !piece.isEmpty(); piece = file->read(s_pieceSize)) {
         const QByteArray window = carried + piece;
-        if (QLatin1String(window).contains(marker, Qt::CaseInsensitive)) {
+        if (holdsWordMarker(window)) {
             return true;
         }
-        carried = window.right(marker.size() - 1);
+        carried = window.right(markerLength - 1);
     }
     return false;
 }
 
-WordDocumentChecks::WordDocumentChecks(const QStringList &paths)
-    : m_answers(QtConcurrent::mapped(paths, [](const QString &path) {
-        Answer answer;
-        try {
-            answer.marked = IsWordDocument(path);
-        } catch (const app::Failure &failure) {
-            answer.failure = failure.description();
-        }
-        return answer;
-    }))
+// Bytes taken as Latin-1 compare as Windows-1252 would: no other character
+// folds to an ASCII letter.
+bool holdsWordMarker(QByteArrayView bytes)
 {
-}
-
-WordDocumentChecks::~WordDocumentChecks()
-{
-    m_answers.cancel();
-    m_answers.waitForFinished();
-}
-
-bool WordDocumentChecks::isWordDocument(int index) const
-{
-    const Answer answer = m_answers.resultAt(index);
-    if (!answer.failure.isEmpty()) {
-        throw app::Failure(answer.failure);
-    }
-    return answer.marked;
+    return QLatin1String(bytes.data(), bytes.size()).contains(QLatin1String(s_wordMarker), Qt::CaseInsensitive);
 }
 
 WordSteps::WordSteps(platform::WordProcessor &wordProcessor, app::MousePointer &pointer)

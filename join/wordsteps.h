@@ -4,7 +4,7 @@
 // Quit included) and goes to the join's trap.
 #pragma once
 
-#include <QFuture>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -29,30 +29,9 @@ inline constexpr auto s_wordMarker = "<meta name=ProgId content=Word.Document>";
 // counts as unmarked. Throws Failure when reading a file fails.
 bool IsWordDocument(const QString &path);
 
-// IsWordDocument of every path of a list, worked out on worker threads ahead
-// of the turn of each: the answers are taken in list order.
-class WordDocumentChecks
-{
-public:
-    explicit WordDocumentChecks(const QStringList &paths);
-    // The checks not yet begun are dropped; those under way have ended when this returns.
-    ~WordDocumentChecks();
-    WordDocumentChecks(const WordDocumentChecks &) = delete;
-    WordDocumentChecks &operator=(const WordDocumentChecks &) = delete;
-
-    // Whether the answer for the path at index is known.
-    bool isKnown(int index) const { return m_answers.isResultReadyAt(index); }
-    // IsWordDocument of the path at index, waiting for it when it is not
-    // known yet; throws Failure as IsWordDocument does.
-    bool isWordDocument(int index) const;
-
-private:
-    struct Answer {
-        bool marked = false;
-        QString failure; // of a read that failed
-    };
-    QFuture<Answer> m_answers;
-};
+// Whether bytes hold the word processor's marker, in any letter case, as
+// IsWordDocument() reads a file's.
+bool holdsWordMarker(QByteArrayView bytes);
 
 class WordSteps
 {

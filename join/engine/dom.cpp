@@ -263,22 +263,44 @@ const Node *Document::templateContents(const Node *templateElement) const
 
 Tag Document::intern(std::string_view name)
 {
-    const Tag known = knownTag(name);
+    const std::uint32_t hash = nameHash(name);
+    const Tag known = knownTag(name, hash);
     if (known != Tag::KnownCount) {
         return known;
     }
-    const auto found = m_otherIds.find(name);
-    if (found != m_otherIds.end()) {
-        return found->second;
+    if (m_otherNameSlots.size() < 2 * (m_otherNames.size() + 1)) {
+        growOtherNameSlots();
     }
-    if (std::size_t(Tag::KnownCount) + m_otherNames.size() >= s_maximumNames) {
-        throw std::bad_alloc();
+    std::uint64_t &slot = otherNameSlot(name, hash);
+    if (slot == 0) {
+        if (std::size_t(Tag::KnownCount) + m_otherNames.size() >= s_maximumNames) {
+            throw std::bad_alloc();
+        }
+        m_otherNames.push_back(store(name));
+        slot = std::uint64_t(hash) << 32 | m_otherNames.size();
     }
-    const std::string_view stored = store(name);
-    const auto id = static_cast<Tag>(static_cast<std::uint32_t>(Tag::KnownCount) + m_otherNames.size());
-    m_otherNames.push_back(stored);
-    m_otherIds.emplace(stored, id);
-    return id;
+    return static_cast<Tag>(static_cast<std::uint32_t>(Tag::KnownCount) + std::uint32_t(slot) - 1);
+}
+
+// The slot that holds the name, or the empty one where it goes (probing the next slot).
+std::uint64_t &Document::otherNameSlot(std::string_view name, std::uint32_t hash)
+{
+    const std::size_t mask = m_otherNameSlots.size() - 1;
+    for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+        std::uint64_t &slot = m_otherNameSlots[index];
+        if (slot == 0 || (slot >> 32 == hash && m_otherNames[std::uint32_t(slot) - 1] == name)) {
+            return slot;
+        }
+    }
+}
+
+void Document::growOtherNameSlots()
+{
+    m_otherNameSlots.assign(std::max<std::size_t>(64, 2 * m_otherNameSlots.size()), 0);
+    for (std::size_t index = 0; index < m_otherNames.size(); ++index) {
+        const std::uint32_t hash = nameHash(m_otherNames[index]);
+        otherNameSlot(m_otherNames[index], hash) = std::uint64_t(hash) << 32 | (index + 1);
+    }
 }
 
 std::string_view Document::name(Tag tag) const

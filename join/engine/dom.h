@@ -159,8 +159,14 @@ private:
     std::byte *m_limit = nullptr;
 
     Node *m_root = nullptr;
+    std::uint64_t &otherNameSlot(std::string_view name, std::uint32_t hash);
+    void growOtherNameSlots();
+
     std::vector<std::string_view> m_otherNames; // ids from Tag::KnownCount on
-    std::unordered_map<std::string_view, Tag> m_otherIds;
+    // The other names by their hash: open addressing, at most half full, each
+    // slot 0 (empty) or the hash in the high half and the index in
+    // m_otherNames + 1 in the low half, so that most probes read no name.
+    std::vector<std::uint64_t> m_otherNameSlots;
     std::unordered_map<const Node *, Node *> m_templateContents;
 };
 

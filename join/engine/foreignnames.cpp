@@ -140,8 +140,23 @@ constexpr bool sortedByFirst(const Rename (&table)[N])
 static_assert(sortedByFirst(s_svgTagNames) && sortedByFirst(s_svgAttributeNames), "rename tables must stay sorted");
 
 template<std::size_t N>
-std::string_view renamed(const Rename (&table)[N], std::string_view name)
+constexpr std::size_t shortestNameOf(const Rename (&table)[N])
 {
+    std::size_t shortest = table[0].first.size();
+    for (const Rename &row : table) {
+        shortest = std::min(shortest, row.first.size());
+    }
+    return shortest;
+}
+
+// A name shorter than every name of the table (g, path, rect, ...) needs no search.
+template<const auto &table>
+std::string_view renamed(std::string_view name)
+{
+    static constexpr std::size_t s_shortest = shortestNameOf(table);
+    if (name.size() < s_shortest) {
+        return name;
+    }
     const auto found = std::lower_bound(std::begin(table), std::end(table), name, [](const Rename &row, std::string_view key) { return row.first < key; });
     return found != std::end(table) && found->first == name ? found->second : name;
 }
@@ -150,13 +165,13 @@ std::string_view renamed(const Rename (&table)[N], std::string_view name)
 
 std::string_view adjustedSvgTagName(std::string_view name)
 {
-    return renamed(s_svgTagNames, name);
+    return renamed<s_svgTagNames>(name);
 }
 
 AdjustedAttributeName adjustedForeignAttributeName(std::string_view name, Namespace ns)
 {
     if (ns == Namespace::Svg) {
-        name = renamed(s_svgAttributeNames, name);
+        name = renamed<s_svgAttributeNames>(name);
     } else if (ns == Namespace::MathMl && name == "definitionurl") {
         name = "definitionURL";
     }

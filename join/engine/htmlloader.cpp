@@ -192,13 +192,15 @@ OpenedPage openPage(const QString &path)
     if (pageKindOfName(path) != PageKind::Image && file->size() > s_maximumPageSize) {
         failAsTooLarge(path, s_maximumPageSize);
     }
-    const FileStamp stamp = file->stamp();
-    return OpenedPage{path, std::move(file), stamp};
+    OpenedPage page(path);
+    page.stamp = file->stamp();
+    page.file = std::move(file);
+    return page;
 }
 
 std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled, qint64 maximumSize)
 {
-    OpenedPage page{path, nullptr, std::nullopt};
+    OpenedPage page(path);
     return loadPage(page, cancelled, maximumSize);
 }
 
@@ -209,10 +211,10 @@ std::unique_ptr<HtmlDocument> loadPage(OpenedPage &page, const std::atomic_bool 
     if (kind == PageKind::Image) {
         return imageDocument(path);
     }
-    if (!page.file) {
+    if (!page.bytes && !page.file) {
         page.file = std::make_shared<PageFile>(path);
     }
-    const QByteArray bytes = readWhole(*page.file, path, maximumSize, cancelled);
+    const QByteArray bytes = page.bytes ? *page.bytes : readWhole(*page.file, path, maximumSize, cancelled);
     if (cancelled && cancelled->load()) {
         return nullptr;
     }
@@ -237,6 +239,18 @@ std::unique_ptr<HtmlDocument> loadPage(OpenedPage &page, const std::atomic_bool 
         return nullptr;
     }
     return parseOrFail(path, decoded.utf8, cancelled);
+}
+
+void readPage(OpenedPage &page, const std::atomic_bool *cancelled)
+{
+    if (!page.file) {
+        return;
+    }
+    QByteArray bytes = readWhole(*page.file, page.path, s_maximumPageSize, cancelled);
+    page.file.reset();
+    if (!cancelled || !cancelled->load()) {
+        page.bytes = std::move(bytes);
+    }
 }
 
 std::unique_ptr<HtmlDocument> textDocument(const QByteArray &bytes)

@@ -40,9 +40,16 @@ OpenedPage openPage(const QString &path);
 // content (a file whose first bytes announce a picture, an archive, a program
 // and the like, whatever its name; any binary bytes in a file of unknown
 // type); throws std::bad_alloc when memory runs out. Returns nullptr, stopping
-// at once, once cancelled is set. A page opened already is read through its
-// handle; one without a handle is opened here.
+// at once, once cancelled is set. A page read already is taken as it was
+// read, one opened already is read through its handle, and one without a
+// handle is opened here.
 std::unique_ptr<HtmlDocument> loadPage(OpenedPage &page, const std::atomic_bool *cancelled = nullptr, qint64 maximumSize = s_maximumPageSize);
+// Reads the whole of a page opened already into page.bytes, a picture too,
+// and lets go of its handle. Throws app::Failure naming the file and the
+// reason when reading fails or finds the file larger than s_maximumPageSize.
+// Does nothing for a page without a handle; leaves the bytes unset once
+// cancelled is set.
+void readPage(OpenedPage &page, const std::atomic_bool *cancelled);
 std::unique_ptr<HtmlDocument> loadPage(const QString &path, const std::atomic_bool *cancelled = nullptr, qint64 maximumSize = s_maximumPageSize);
 
 // The documents of the other two kinds, from the text or the file's path.

@@ -14,38 +14,38 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Tag::KnownCount)
 #undef FOLIOWELD_ENGINE_TAG_TEXT
 };
 
-static_assert(std::is_sorted(s_knownNames.begin(), s_knownNames.end()), "the known names must stay sorted for the binary search");
+static_assert(std::is_sorted(s_knownNames.begin(), s_knownNames.end()), "the known names stay sorted: a new one goes in its place");
 
-} // namespace
-
-namespace {
-
-// For each first byte, the range of the table's names that start with it.
-struct FirstByteRanges {
-    std::array<std::uint8_t, 257> begin{};
-    constexpr FirstByteRanges()
+// The known names by their hash: open addressing, each slot 0 (empty) or the
+// name's index + 1, at most a quarter full so that a search ends in a probe or two.
+struct KnownNameSlots {
+    static constexpr std::size_t s_size = 512;
+    static_assert(static_cast<std::size_t>(Tag::KnownCount) * 4 <= s_size && static_cast<std::size_t>(Tag::KnownCount) < 255);
+    std::array<std::uint8_t, s_size> slots{};
+    constexpr KnownNameSlots()
     {
-        std::size_t index = 0;
-        for (std::size_t byte = 0; byte < 256; ++byte) {
-            begin[byte] = static_cast<std::uint8_t>(index);
-            while (index < s_knownNames.size() && static_cast<unsigned char>(s_knownNames[index][0]) == byte) {
-                ++index;
+        for (std::size_t index = 0; index < s_knownNames.size(); ++index) {
+            std::size_t slot = nameHash(s_knownNames[index]) % s_size;
+            while (slots[slot] != 0) {
+                slot = (slot + 1) % s_size;
             }
+            slots[slot] = static_cast<std::uint8_t>(index + 1);
         }
-        begin[256] = static_cast<std::uint8_t>(index);
     }
 };
-constexpr FirstByteRanges s_ranges;
+constexpr KnownNameSlots s_knownSlots;
 
 } // namespace
 
 Tag knownTag(std::string_view name)
 {
-    if (name.empty()) {
-        return Tag::KnownCount;
-    }
-    const auto first = static_cast<unsigned char>(name[0]);
-    for (std::size_t index = s_ranges.begin[first]; index < s_ranges.begin[first + 1]; ++index) {
+    return knownTag(name, nameHash(name));
+}
+
+Tag knownTag(std::string_view name, std::uint32_t hash)
+{
+    for (std::size_t slot = hash % KnownNameSlots::s_size; s_knownSlots.slots[slot] != 0; slot = (slot + 1) % KnownNameSlots::s_size) {
+        const std::size_t index = s_knownSlots.slots[slot] - 1u;
         if (s_knownNames[index] == name) {
             return static_cast<Tag>(index);
         }

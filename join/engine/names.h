@@ -8,7 +8,7 @@
 namespace folioweld::engine {
 
 // One row per name, sorted by the bytes of the name (upper case before lower
-// case), so a lookup is a binary search; names() checks the order once.
+// case); names.cpp checks the order and finds a name by its hash.
 #define FOLIOWELD_ENGINE_TAGS(X)                                                                                                                               \
     X(A, "a")                                                                                                                                                  \
     X(Address, "address")                                                                                                                                      \
@@ -143,8 +143,21 @@ enum class Tag : std::uint32_t {
     KnownCount
 };
 
-// The known name with this text, or Tag::KnownCount when it is none of them.
+// The hash of a name that the tables of names are kept by (FNV-1a): names
+// are short, so a byte at a time is quick.
+constexpr std::uint32_t nameHash(std::string_view name)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char character : name) {
+        hash = (hash ^ static_cast<unsigned char>(character)) * 16777619u;
+    }
+    return hash;
+}
+
+// The known name with this text, or Tag::KnownCount when it is none of them;
+// hash: nameHash(name), when the caller has it already.
 Tag knownTag(std::string_view name);
+Tag knownTag(std::string_view name, std::uint32_t hash);
 
 // The text of a known name.
 std::string_view knownTagName(Tag tag);

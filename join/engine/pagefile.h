@@ -63,9 +63,14 @@ private:
 // A page's file as its load opens it, once: the handle its bytes are read
 // from, and the file's stamp as it was opened.
 struct OpenedPage {
+    explicit OpenedPage(QString pagePath)
+        : path(std::move(pagePath))
+    {
+    }
     QString path;
     std::shared_ptr<PageFile> file; // none yet for a page that a stand-in loads
     std::optional<FileStamp> stamp;
+    std::optional<QByteArray> bytes; // the whole file, when it was read before its load
 };
 
 } // namespace folioweld::join

@@ -131,7 +131,8 @@ void Tokenizer::setState(State state)
 
 void Tokenizer::setLastStartTag(std::string_view name)
 {
-    m_lastStartTag = name;
+    m_lastStartTagCopy = name;
+    m_lastStartTag = m_lastStartTagCopy;
 }
 
 void Tokenizer::setCdataAllowed(bool allowed)
@@ -1192,7 +1193,11 @@ void Tokenizer::emitCurrent()
     m_current.data = m_commentData.view();
     if (m_current.kind == Token::Kind::StartTag) {
         finishAttribute();
-        m_lastStartTag = m_current.name;
+        if (m_name.asWritten()) {
+            m_lastStartTag = m_current.name;
+        } else {
+            setLastStartTag(m_current.name);
+        }
     } else if (m_current.kind == Token::Kind::EndTag) {
         dropAttributes();
     }

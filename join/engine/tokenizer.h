@@ -256,7 +256,9 @@ private:
     bool m_holdingCurrent = false; // m_text went out first, m_current goes next
     bool m_cdataAllowed = false;
     bool m_droppingAttribute = false; // the last attribute repeats an earlier name
-    std::string m_lastStartTag;
+    // The last start tag's name: a view of the input, or of the copy beside it.
+    std::string_view m_lastStartTag;
+    std::string m_lastStartTagCopy;
     std::string m_temporaryBuffer;
     char32_t m_characterReferenceCode = 0;
     // A tag with many attributes: a hash table of their names for the

@@ -2076,8 +2076,8 @@ bool TreeBuilder::isHtmlIntegrationPoint(const Node *element)
 
 void TreeBuilder::insertForeignElement(const Token &token, Namespace ns)
 {
-    const std::string_view name = ns == Namespace::Svg ? adjustedSvgTagName(token.name) : std::string_view(token.name);
-    Node *element = createElement(token, ns, m_document.intern(name));
+    const std::string_view name = ns == Namespace::Svg ? adjustedSvgTagName(token.name) : token.name;
+    Node *element = createElement(token, ns, name == token.name ? tagOf(token) : m_document.intern(name));
     adjustForeignAttributes(element, ns);
     insertCreatedElement(element);
     if (token.selfClosing) {

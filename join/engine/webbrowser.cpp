@@ -67,7 +67,7 @@ void WebBrowser::Navigate2(const QString &pathOrAboutBlank)
 OpenedPage WebBrowser::checkBeforeLoading(const QString &target)
 {
     if (isAboutBlank(target)) {
-        return OpenedPage{target, nullptr, std::nullopt};
+        return OpenedPage(target);
     }
     try {
         return openPage(target);
@@ -96,17 +96,22 @@ QByteArray WebBrowser::BodyInsertion()
     return bodyInsertion(Document());
 }
 
-void WebBrowser::loadAhead(const QStringList &paths, PageKeeping keeping, PageLookahead::Limits limits)
+void WebBrowser::loadAhead(const QStringList &paths, PageKeeping keeping, PageLookahead::Limits limits, PageSniff sniff)
 {
     stopLoadingAhead();
     m_keeping = keeping;
-    m_lookahead = std::make_unique<PageLookahead>(paths, openPage, m_loader, keeping, limits);
+    m_lookahead = std::make_unique<PageLookahead>(paths, openPage, m_loader, keeping, limits, std::move(sniff));
     // A page whose turn came before it was loaded is taken as soon as it is.
     connect(m_lookahead.get(), &PageLookahead::loaded, this, [this, run = ++m_lookaheadRun](int index) {
         if (run == m_lookaheadRun) {
             adoptLoadedAhead(index);
         }
     });
+}
+
+std::optional<SniffAnswer> WebBrowser::sniffedAhead(int index) const
+{
+    return m_lookahead ? m_lookahead->sniffed(index) : std::nullopt;
 }
 
 void WebBrowser::stopLoadingAhead()
@@ -199,7 +204,7 @@ void WebBrowser::adoptLoadedAhead(int index)
     }
     m_awaited.reset();
     if (page->cancelled || page->stamp != m_turnStamp) {
-        startLoading(OpenedPage{m_turnPath, nullptr, std::nullopt}); // changed since it was read: it is read as it is now
+        startLoading(OpenedPage(m_turnPath)); // changed since it was read: it is read as it is now
         return;
     }
     finishLoading(*page);

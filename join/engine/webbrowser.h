@@ -94,7 +94,14 @@ public:
     // from there, still through the event loop. A file changed since it was
     // read ahead (its size, its times, or which file the path names) is read
     // again at its turn. Ends what an earlier call started.
-    void loadAhead(const QStringList &paths, PageKeeping keeping, PageLookahead::Limits limits = {});
+    // With a sniff, every page is also shown to it as it is read, from the
+    // first, until the first page's turn: sniffedAhead() gives its answers.
+    void loadAhead(const QStringList &paths, PageKeeping keeping, PageLookahead::Limits limits = {}, PageSniff sniff = {});
+    // What the sniff found in the page at index of the paths loaded ahead;
+    // std::nullopt until it is known, and when nothing is loaded ahead.
+    std::optional<SniffAnswer> sniffedAhead(int index) const;
+    // Whether pages are loaded ahead.
+    bool isLoadingAhead() const { return bool(m_lookahead); }
     // Ends loading ahead: every load under way ahead is cancelled and has
     // ended when this returns. Pages are kept whole again.
     void stopLoadingAhead();

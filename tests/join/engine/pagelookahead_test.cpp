@@ -1,7 +1,10 @@
 #include "join/engine/pagelookahead.h"
 
 #include "app/core/failure.h"
+#include "join/engine/htmlloader.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -125,4 +128,46 @@ TEST(PageLookahead, LoadFailuresAreKeptForTheirTurn)
     ASSERT_TRUE(ahead.claim(QStringLiteral("gone")) && ahead.claim(QStringLiteral("huge")));
     EXPECT_EQ(takeWhenLoaded(ahead, 0)->failure, QStringLiteral("The file gone cannot be loaded: it is not there."));
     EXPECT_EQ(takeWhenLoaded(ahead, 1)->failure, QStringLiteral("The file huge cannot be loaded: there is not enough memory."));
+}
+
+// Before the first turn the sniff sees every page, beyond the limits of the
+// pages loaded ahead; the bytes it saw are those loaded, within the limits of
+// the pages read ahead, and only the pages read beyond them are opened twice.
+TEST(PageLookahead, ASniffSeesEveryPageBeforeTheFirstTurnAndItsBytesAreLoaded)
+{
+    QTemporaryDir folder;
+    QStringList paths;
+    for (int index = 0; index < 12; ++index) {
+        paths.append(folder.filePath(QStringLiteral("page%1.html").arg(index)));
+        QFile file(paths.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("<p>") + (index == 7 ? "MARK" : "page") + QByteArray::number(index));
+    }
+    std::atomic_int opens = 0;
+    const join::PageOpener open = [&](const QString &path) {
+        ++opens;
+        return join::openPage(path);
+    };
+    const join::PageLoader loader = [](join::OpenedPage &page, const std::atomic_bool *cancelled) { return join::loadPage(page, cancelled); };
+    const join::PageSniff sniff = [](QByteArrayView bytes) { return bytes.contains("MARK"); };
+    PageLookahead::Limits limits{2, 2, 1 << 20};
+    limits.readPages = 4;
+    PageLookahead ahead(paths, open, loader, PageKeeping::BodyInsertion, limits, sniff);
+
+    for (int index = 0; index < paths.size(); ++index) {
+        std::optional<join::SniffAnswer> answer;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(answer = ahead.sniffed(index)); })) << index;
+        EXPECT_EQ(answer->marked, index == 7) << index;
+        EXPECT_TRUE(answer->failure.isEmpty());
+    }
+    for (int index = 0; index < paths.size(); ++index) {
+        ASSERT_TRUE(ahead.claim(paths[index]));
+        const auto page = takeWhenLoaded(ahead, index);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->insertion, QByteArray("<p>") + (index == 7 ? "MARK" : "page") + QByteArray::number(index) + "</p>");
+    }
+    EXPECT_FALSE(ahead.sniffed(0)); // the answers go with the first turn
+    EXPECT_EQ(ahead.mostPagesAhead(), 2);
+    const int readBeyondTheLimits = int(paths.size()) - limits.pages - limits.readPages;
+    EXPECT_EQ(opens, paths.size() + readBeyondTheLimits);
 }
