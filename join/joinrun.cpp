@@ -16,6 +16,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -46,12 +47,20 @@ const QString s_notLoadedInTime = QStringLiteral("The file %1 did not finish loa
 const QString s_resultNotBegun = QStringLiteral("The result was not begun, so nothing can be added to it.");
 constexpr int s_complete = 4;
 constexpr int s_waitBudget = 500000;
+constexpr qint64 s_checkYieldInterval = 5; // milliseconds
 
-void waitUntilSniffed(const WebBrowser &loader, int index)
+// Yields while the answer is not known yet and, when it is, at least every
+// few milliseconds: the check of each file shows nothing, and the window
+// stays live without a pass a file.
+void waitUntilSniffed(const WebBrowser &loader, int index, QElapsedTimer &sinceYield)
 {
-    app::yieldOnce();
+    if (sinceYield.elapsed() >= s_checkYieldInterval) {
+        app::yieldOnce();
+        sinceYield.restart();
+    }
     while (!loader.sniffedAhead(index)) {
         waitPass();
+        sinceYield.restart();
     }
 }
 
@@ -198,6 +207,9 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
     // bytes that are looked into here are those that the engine's join loads.
     WebBrowser &loader = m_parts.WebBrowser2;
     loadAhead(holdsWordMarker);
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    app::yieldOnce();
     const int count = entryCount();
     for (int i = 1; i <= count && !wordFlag && !trap.stopped(); ++i) {
         QString path;
@@ -205,7 +217,7 @@ void JoinRun::findWordDocument(app::Trap &trap, bool &wordFlag)
         trap.run({
             // The yield lasts until the file's check is known, so the window
             // never waits on a worker.
-            {120, [&] { waitUntilSniffed(loader, i - 1); }},
+            {120, [&] { waitUntilSniffed(loader, i - 1, sinceYield); }},
             {122, [&] { path = entryPath(i); }},
             // A file whose check fails is not taken for the word processor's:
             // that would send the whole run through the word processor.
@@ -310,13 +322,15 @@ void JoinRun::appendFile(app::Trap &trap, int position)
         {192, [&] { path = entryPath(position); }},
         {194, [&] { Q_EMIT progressValueChanged(double(position) / entryCount() * 100); }},
         {196, [&] { Q_EMIT progressTextChanged(s_processing + app::FileNameOfPath(path)); }},
-        {198, [&] { app::yieldOnce(); }},
         {200, [&] { showBusy(); }},
         {202,
             [&] {
                 loader.Navigate2(path);
                 loaded = true;
             }},
+        // The wait's first pass is the yield that shows the file's progress:
+        // a page's ready state advances only through the event loop, so a
+        // pass of its own before the load (the old step 198) showed nothing more.
         {204, [&] { waitForCompletion(loader); }},
         // A file that never loads is named, not skipped without a word, and its
         // load is stopped at once rather than left running. A test that fails
