@@ -66,6 +66,38 @@ std::string foreignEndTags()
     return "<svg>" + repeated("<g>", 50'000) + repeated("</x>", 50'000);
 }
 
+// Each </b> runs the adoption agency with the <b> deep under the divs.
+std::string boldClosedUnderDivs()
+{
+    return "<b>" + repeated("<div>", 100'000) + repeated("</b>", 100'000);
+}
+
+// Each </b> takes one <span> out from deep in the stack of open elements.
+std::string boldClosedUnderSpansAndDivs()
+{
+    return "<b>" + repeated("<span><div>", 50'000) + repeated("</b>", 50'000);
+}
+
+// Three equal <b> early in the list of active formatting elements, many
+// different <i> after them, then more of the same <b>.
+std::string earlyTriples()
+{
+    return repeated("<b class=x>", 3) + numbered("<i id=", ">", 50'000) + repeated("<b class=x>", 50'000);
+}
+
+// A long list of active formatting elements, and each </b>'s adoption asks
+// of an element between whether the list holds it.
+std::string boldClosedUnderSpansAfterLongList()
+{
+    return numbered("<i id=", ">", 20'000) + "<b>" + repeated("<span><div>", 20'000) + repeated("</b>", 20'000);
+}
+
+// Each <li> looks down the stack past the open divs for an open <li>.
+std::string listItemsOverDivs()
+{
+    return "<li><dd>" + repeated("<div>", 50'000) + repeated("<li></li>", 100'000);
+}
+
 std::string hugeText()
 {
     return "<p>" + repeated("Lorem ipsum dolor sit amet. ", 30'000'000 / 28);
@@ -84,6 +116,11 @@ const std::vector<HostilePage> &hostilePages()
         {"1,000,000 sibling <span>", siblings},
         {"1,000,000 attributes on a <div>", attributes},
         {"<svg>, 50,000 <g>, 50,000 </x>", foreignEndTags},
+        {"<b>, 100,000 <div>, 100,000 </b>", boldClosedUnderDivs},
+        {"<b>, 50,000 <span><div>, 50,000 </b>", boldClosedUnderSpansAndDivs},
+        {"3 equal <b>, 50,000 <i id=N>, 50,000 <b>", earlyTriples},
+        {"20,000 <i id=N>, <b>, 20,000 <span><div>, </b>s", boldClosedUnderSpansAfterLongList},
+        {"<li><dd>, 50,000 <div>, 100,000 <li></li>", listItemsOverDivs},
         {"a 30 MB text", hugeText},
     };
     return pages;

@@ -142,11 +142,17 @@ std::uint64_t FormattingList::nameKeyOf(Tag tag, std::uint64_t segment)
     return mix(mix(segment) + ~std::uint64_t(tag));
 }
 
+std::uint64_t FormattingList::memberKeyOf(const Node *element)
+{
+    return mix(reinterpret_cast<std::uintptr_t>(element));
+}
+
 void FormattingList::counted(const Entry &entry, int delta)
 {
     if (entry.element != nullptr) {
         m_counts.add(entry.key, delta);
         m_counts.add(entry.nameKey, delta);
+        m_members.add(memberKeyOf(entry.element), delta);
     }
 }
 
@@ -188,6 +194,9 @@ void FormattingList::clearToLastMarker()
 
 std::ptrdiff_t FormattingList::indexOf(const Node *element) const
 {
+    if (m_members.count(memberKeyOf(element)) == 0) {
+        return -1;
+    }
     const auto found = std::find_if(m_entries.rbegin(), m_entries.rend(), [&](const Entry &entry) { return entry.element == element; });
     return found == m_entries.rend() ? -1 : std::ptrdiff_t(std::next(found).base() - m_entries.begin());
 }
@@ -208,12 +217,16 @@ void FormattingList::eraseAt(std::size_t index)
 
 void FormattingList::replace(std::size_t index, Node *clone)
 {
+    m_members.add(memberKeyOf(m_entries[index].element), -1);
     m_entries[index].element = clone;
+    m_members.add(memberKeyOf(clone), +1);
 }
 
 void FormattingList::move(std::size_t from, std::size_t to, Node *replacement)
 {
     Entry entry = m_entries[from];
+    m_members.add(memberKeyOf(entry.element), -1);
+    m_members.add(memberKeyOf(replacement), +1);
     entry.element = replacement;
     m_entries.erase(m_entries.begin() + std::ptrdiff_t(from));
     if (from < to) {

@@ -3,7 +3,8 @@
 // Every element carries a key (its name, namespace and attributes, and the
 // marker it came after), and the list counts its entries per key and per
 // name, so neither the rule nor the search for a name walks a long list of
-// elements that cannot match.
+// elements that cannot match. It counts its elements too: asking for an
+// element it does not hold costs no walk.
 #pragma once
 
 #include "dom.h"
@@ -70,12 +71,14 @@ private:
 
     static std::uint64_t keyOf(const Node *element, std::uint64_t segment);
     static std::uint64_t nameKeyOf(Tag tag, std::uint64_t segment);
+    static std::uint64_t memberKeyOf(const Node *element);
     void counted(const Entry &entry, int delta);
 
     std::vector<Entry> m_entries;
     // The entries per key and per name, each key made with the segment (the
     // stretch after one marker) its element was pushed in.
     KeyCounts m_counts;
+    KeyCounts m_members;
     std::uint64_t m_segment = 0;
     std::uint64_t m_segments = 0;
 };

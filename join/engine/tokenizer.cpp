@@ -236,6 +236,7 @@ void Tokenizer::run()
                 break;
             case '<':
                 m_state = State::TagOpen;
+                tagOpen();
                 break;
             case '\0':
                 emitNul();
@@ -272,58 +273,14 @@ void Tokenizer::run()
             takeRun(s_plainTextStops, m_characters);
             textCharacter(consume());
             break;
-        case State::TagOpen: {
-            const int character = consume();
-            if (character == '!') {
-                m_state = State::MarkupDeclarationOpen;
-            } else if (character == '/') {
-                m_state = State::EndTagOpen;
-            } else if (isAlpha(character)) {
-                createTag(Token::Kind::StartTag);
-                reconsumeIn(State::TagName);
-            } else if (character == '?') {
-                createComment();
-                reconsumeIn(State::BogusComment);
-            } else {
-                emit('<');
-                reconsumeIn(State::Data);
-            }
+        case State::TagOpen:
+            tagOpen();
             break;
-        }
-        case State::EndTagOpen: {
-            const int character = consume();
-            if (isAlpha(character)) {
-                createTag(Token::Kind::EndTag);
-                reconsumeIn(State::TagName);
-            } else if (character == '>') {
-                m_state = State::Data;
-            } else if (character == s_endOfInput) {
-                emit("</");
-                emitEndOfFile();
-            } else {
-                createComment();
-                reconsumeIn(State::BogusComment);
-            }
+        case State::EndTagOpen:
+            endTagOpen();
             break;
-        }
         case State::TagName:
-            takeName(s_tagNameStops, m_name);
-            switch (const int character = consumeFolded()) {
-            case ' ':
-                m_state = State::BeforeAttributeName;
-                break;
-            case '/':
-                m_state = State::SelfClosingStartTag;
-                break;
-            case '>':
-                emitCurrentInData();
-                break;
-            case s_endOfInput:
-                emitEndOfFile();
-                break;
-            default:
-                appendToName(m_name, character);
-            }
+            tagName();
             break;
         case State::RCDATALessThanSign:
             rawTextLessThanSign(State::RCDATAEndTagOpen, State::RCDATA);
@@ -430,78 +387,21 @@ void Tokenizer::run()
             scriptDataDoubleEscapeEdge(State::ScriptDataEscaped, State::ScriptDataDoubleEscaped);
             break;
         case State::BeforeAttributeName:
-            switch (consumeFolded()) {
-            case ' ':
-                break;
-            case '/':
-            case '>':
-            case s_endOfInput:
-                reconsumeIn(State::AfterAttributeName);
-                break;
-            case '=':
-                startAttribute("=");
-                m_state = State::AttributeName;
-                break;
-            default:
-                startAttribute();
-                reconsumeIn(State::AttributeName);
-            }
+            beforeAttributeName();
             break;
         case State::AttributeName:
-            takeName(s_attributeNameStops, m_attributeName);
-            switch (const int character = consumeFolded()) {
-            case ' ':
-            case '/':
-            case '>':
-            case s_endOfInput:
-                finishAttributeName();
-                reconsumeIn(State::AfterAttributeName);
-                break;
-            case '=':
-                finishAttributeName();
-                m_state = State::BeforeAttributeValue;
-                break;
-            default:
-                appendToName(m_attributeName, character);
-            }
+            attributeName();
             break;
         case State::AfterAttributeName:
-            switch (consumeFolded()) {
-            case ' ':
-                break;
-            case '/':
-                m_state = State::SelfClosingStartTag;
-                break;
-            case '=':
+            if (const int character = consumeFolded(); character == '=') {
                 m_state = State::BeforeAttributeValue;
-                break;
-            case '>':
-                emitCurrentInData();
-                break;
-            case s_endOfInput:
-                emitEndOfFile();
-                break;
-            default:
+            } else if (character != ' ' && !closedTag(character)) {
                 startAttribute();
                 reconsumeIn(State::AttributeName);
             }
             break;
         case State::BeforeAttributeValue:
-            switch (consumeFolded()) {
-            case ' ':
-                break;
-            case '"':
-                m_state = State::AttributeValueDoubleQuoted;
-                break;
-            case '\'':
-                m_state = State::AttributeValueSingleQuoted;
-                break;
-            case '>':
-                emitCurrentInData();
-                break;
-            default:
-                reconsumeIn(State::AttributeValueUnquoted);
-            }
+            beforeAttributeValue();
             break;
         case State::AttributeValueDoubleQuoted:
             attributeValueQuoted('"');
@@ -510,44 +410,10 @@ void Tokenizer::run()
             attributeValueQuoted('\'');
             break;
         case State::AttributeValueUnquoted:
-            takeRun(s_unquotedStops, m_attributeValue);
-            switch (const int character = consumeFolded()) {
-            case ' ':
-                m_state = State::BeforeAttributeName;
-                break;
-            case '&':
-                beginCharacterReference();
-                break;
-            case '>':
-                emitCurrentInData();
-                break;
-            case '\0':
-                m_attributeValue.append(s_replacementCharacter);
-                break;
-            case s_endOfInput:
-                emitEndOfFile();
-                break;
-            default:
-                m_attributeValue.append(char(character));
-            }
+            attributeValueUnquoted();
             break;
         case State::AfterAttributeValueQuoted:
-            switch (consumeFolded()) {
-            case ' ':
-                m_state = State::BeforeAttributeName;
-                break;
-            case '/':
-                m_state = State::SelfClosingStartTag;
-                break;
-            case '>':
-                emitCurrentInData();
-                break;
-            case s_endOfInput:
-                emitEndOfFile();
-                break;
-            default:
-                reconsumeIn(State::BeforeAttributeName);
-            }
+            afterAttributeValueQuoted();
             break;
         case State::SelfClosingStartTag:
             switch (consume()) {
@@ -941,6 +807,58 @@ void Tokenizer::run()
     }
 }
 
+// The tag states. Each goes straight on to the next state where it knows it,
+// so that a plain tag such as <b> or </p> is read in one pass of the loop.
+void Tokenizer::tagOpen()
+{
+    const int character = consume();
+    if (character == '!') {
+        m_state = State::MarkupDeclarationOpen;
+    } else if (character == '/') {
+        m_state = State::EndTagOpen;
+        endTagOpen();
+    } else if (isAlpha(character)) {
+        createTag(Token::Kind::StartTag);
+        reconsumeIn(State::TagName);
+        tagName();
+    } else if (character == '?') {
+        createComment();
+        reconsumeIn(State::BogusComment);
+    } else {
+        emit('<');
+        reconsumeIn(State::Data);
+    }
+}
+
+void Tokenizer::endTagOpen()
+{
+    const int character = consume();
+    if (isAlpha(character)) {
+        createTag(Token::Kind::EndTag);
+        reconsumeIn(State::TagName);
+        tagName();
+    } else if (character == '>') {
+        m_state = State::Data;
+    } else if (character == s_endOfInput) {
+        emit("</");
+        emitEndOfFile();
+    } else {
+        createComment();
+        reconsumeIn(State::BogusComment);
+    }
+}
+
+void Tokenizer::tagName()
+{
+    takeName(s_tagNameStops, m_name);
+    if (const int character = consumeFolded(); character == ' ') {
+        m_state = State::BeforeAttributeName;
+        beforeAttributeName();
+    } else if (!closedTag(character)) {
+        appendToName(m_name, character);
+    }
+}
+
 // A character of text that ends no run: NUL, the end of the input, or a CR
 // read as LF.
 void Tokenizer::textCharacter(int character)
@@ -1056,12 +974,138 @@ void Tokenizer::scriptDataDoubleEscapeEdge(State whenScript, State otherwise)
     }
 }
 
+// The attribute states, chained the same way from a tag's name to the end
+// of an attribute's value, never back, so that the chain's depth stays bounded
+// however many attributes a tag has.
+void Tokenizer::beforeAttributeName()
+{
+    int character = consumeFolded();
+    while (character == ' ') {
+        character = consumeFolded();
+    }
+    switch (character) {
+    case '/':
+    case '>':
+    case s_endOfInput:
+        reconsumeIn(State::AfterAttributeName);
+        break;
+    case '=':
+        startAttribute("=");
+        m_state = State::AttributeName;
+        attributeName();
+        break;
+    default:
+        startAttribute();
+        reconsumeIn(State::AttributeName);
+        attributeName();
+    }
+}
+
+void Tokenizer::attributeName()
+{
+    takeName(s_attributeNameStops, m_attributeName);
+    switch (const int character = consumeFolded()) {
+    case ' ':
+    case '/':
+    case '>':
+    case s_endOfInput:
+        finishAttributeName();
+        reconsumeIn(State::AfterAttributeName);
+        break;
+    case '=':
+        finishAttributeName();
+        m_state = State::BeforeAttributeValue;
+        beforeAttributeValue();
+        break;
+    default:
+        appendToName(m_attributeName, character);
+    }
+}
+
+void Tokenizer::beforeAttributeValue()
+{
+    int character = consumeFolded();
+    while (character == ' ') {
+        character = consumeFolded();
+    }
+    switch (character) {
+    case '"':
+        m_state = State::AttributeValueDoubleQuoted;
+        attributeValueQuoted('"');
+        break;
+    case '\'':
+        m_state = State::AttributeValueSingleQuoted;
+        attributeValueQuoted('\'');
+        break;
+    case '>':
+        emitCurrentInData();
+        break;
+    default:
+        reconsumeIn(State::AttributeValueUnquoted);
+        attributeValueUnquoted();
+    }
+}
+
+void Tokenizer::attributeValueUnquoted()
+{
+    takeRun(s_unquotedStops, m_attributeValue);
+    switch (const int character = consumeFolded()) {
+    case ' ':
+        m_state = State::BeforeAttributeName;
+        break;
+    case '&':
+        beginCharacterReference();
+        break;
+    case '>':
+        emitCurrentInData();
+        break;
+    case '\0':
+        m_attributeValue.append(s_replacementCharacter);
+        break;
+    case s_endOfInput:
+        emitEndOfFile();
+        break;
+    default:
+        m_attributeValue.append(char(character));
+    }
+}
+
+void Tokenizer::afterAttributeValueQuoted()
+{
+    if (const int character = consumeFolded(); character == ' ') {
+        m_state = State::BeforeAttributeName;
+    } else if (!closedTag(character)) {
+        reconsumeIn(State::BeforeAttributeName);
+    }
+}
+
+// After a tag's name or an attribute: "/" leads to the tag's self-closing
+// flag, ">" ends the tag, the end of the input drops it. Whether the
+// character was one of them.
+bool Tokenizer::closedTag(int character)
+{
+    switch (character) {
+    case '/':
+        m_state = State::SelfClosingStartTag;
+        return true;
+    case '>':
+        emitCurrentInData();
+        return true;
+    case s_endOfInput:
+        emitEndOfFile();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Tokenizer::attributeValueQuoted(char quote)
 {
     takeRun(quote == '"' ? s_doubleQuotedStops : s_singleQuotedStops, m_attributeValue);
     const int character = consume();
     if (character == quote) {
         m_state = State::AfterAttributeValueQuoted;
+        afterAttributeValueQuoted();
     } else if (character == '&') {
         beginCharacterReference();
     } else if (character == '\0') {

@@ -27,7 +27,7 @@ public:
     bool empty() const { return m_copied ? m_copy.empty() : m_begin == m_end; }
     // Whether view() is a view of the input.
     bool asWritten() const { return !m_copied; }
-    std::string_view view() const { return m_copied ? std::string_view(m_copy) : m_input.substr(m_begin, m_end - m_begin); }
+    std::string_view view() const { return m_copied ? std::string_view(m_copy) : std::string_view(m_input.data() + m_begin, m_end - m_begin); }
     void clear()
     {
         m_begin = m_end = 0;
@@ -198,6 +198,15 @@ private:
     // other than characters is out.
     void run();
 
+    void tagOpen();
+    void endTagOpen();
+    void tagName();
+    void beforeAttributeName();
+    void attributeName();
+    void beforeAttributeValue();
+    void attributeValueUnquoted();
+    void afterAttributeValueQuoted();
+    bool closedTag(int character);
     // The states that share their shape with others.
     void textCharacter(int character);
     void appendToName(TokenText &name, int character);

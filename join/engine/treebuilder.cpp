@@ -39,9 +39,11 @@ bool isNul(const Token &token)
     return token.kind == Token::Kind::Character && token.data.size() == 1 && token.data[0] == '\0';
 }
 
-bool isOneOf(Tag tag, std::initializer_list<Tag> tags)
+// The lists name known tags only: a name the document met first on the page
+// (an SVG <g>, a custom element) is in none of them.
+inline bool isOneOf(Tag tag, std::initializer_list<Tag> tags)
 {
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+    return tag < Tag::KnownCount && std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
 bool isHtmlOneOf(const Node *node, std::initializer_list<Tag> tags)
@@ -143,7 +145,10 @@ struct HtmlStackKinds {
             const std::uint8_t flags = s_htmlTagFlags.bits[tag];
             bits[tag] = ((flags & DefaultScopeBoundary) != 0 ? OpenElements::DefaultScope | OpenElements::ListItemScope | OpenElements::ButtonScope : 0)
                 | ((flags & TableScopeBoundary) != 0 ? OpenElements::TableScope : 0) | ((flags & Special) != 0 ? OpenElements::Special : 0)
-                | ((flags & ModeSetting) != 0 ? OpenElements::ModeSetting : 0);
+                | ((flags & ModeSetting) != 0 ? OpenElements::ModeSetting : 0) | ((flags & Special) != 0 ? OpenElements::ListItemStop : 0);
+        }
+        for (const Tag tag : {Tag::Address, Tag::Div, Tag::P}) {
+            bits[static_cast<std::size_t>(tag)] &= ~OpenElements::ListItemStop;
         }
         bits[static_cast<std::size_t>(Tag::Ol)] |= OpenElements::ListItemScope;
         bits[static_cast<std::size_t>(Tag::Ul)] |= OpenElements::ListItemScope;
@@ -156,7 +161,9 @@ constexpr HtmlStackKinds s_htmlStackKinds;
 std::uint8_t stackKindsOf(const Node *node)
 {
     if (node->ns != Namespace::Html) {
-        return isForeignBoundary(node) ? OpenElements::DefaultScope | OpenElements::ListItemScope | OpenElements::ButtonScope | OpenElements::Special : 0;
+        return isForeignBoundary(node)
+            ? OpenElements::DefaultScope | OpenElements::ListItemScope | OpenElements::ButtonScope | OpenElements::Special | OpenElements::ListItemStop
+            : 0;
     }
     return OpenElements::HtmlElement | (node->name < Tag::KnownCount ? s_htmlStackKinds.bits[static_cast<std::size_t>(node->name)] : 0);
 }
@@ -878,18 +885,18 @@ void TreeBuilder::inBodyStartTag(const Token &token)
     case Title:
         return inHead(token);
     case Body:
-        if (m_openElements.size() == 1 || !m_openElements[1]->isHtml(Body) || templateOnStack()) {
+        if (!secondOpenIsBody() || templateOnStack()) {
             return;
         }
         m_framesetOk = false;
-        mergeAttributes(m_openElements[1], token);
+        mergeAttributes(secondOpen(), token);
         return;
     case Frameset:
-        if (m_openElements.size() == 1 || !m_openElements[1]->isHtml(Body) || !m_framesetOk) {
+        if (!secondOpenIsBody() || !m_framesetOk) {
             return;
         }
-        m_document.remove(m_openElements[1]);
-        while (m_openElements.size() > 1) {
+        m_document.remove(secondOpen());
+        while (m_openElements.depth() > 1) {
             pop();
         }
         insertElement(token);
@@ -1153,17 +1160,12 @@ void TreeBuilder::inBodyListItem(const Token &token, Tag tag)
 {
     using enum Tag;
     m_framesetOk = false;
-    const bool itemOpen = tag == Li ? hasOpen(Li) : hasOpen(Dd) || hasOpen(Dt);
-    for (std::size_t index = m_openElements.size(); itemOpen && index-- > 0;) {
-        Node *node = m_openElements[index];
-        if (tag == Li ? node->isHtml(Li) : isHtmlOneOf(node, {Dd, Dt})) {
-            generateImpliedEndTags(node->name);
-            popUntil(node->name);
-            break;
-        }
-        if (isSpecial(node) && !isHtmlOneOf(node, {Address, Div, P})) {
-            break;
-        }
+    const std::ptrdiff_t item = tag == Li ? m_openElements.topmost(Li) : std::max(m_openElements.topmost(Dd), m_openElements.topmost(Dt));
+    // The item is special itself: no other such element may stand above it.
+    if (item != OpenElements::s_none && item >= m_openElements.topmostOfKind(OpenElements::ListItemStop)) {
+        const Tag name = m_openElements[std::size_t(item)]->name;
+        generateImpliedEndTags(name);
+        popUntil(name);
     }
     closePIfInButtonScope();
     insertElement(token);
@@ -1325,7 +1327,7 @@ void TreeBuilder::inBodyOtherEndTag(Tag tag)
         return;
     }
     generateImpliedEndTags(tag);
-    while (m_openElements.size() > std::size_t(index)) {
+    while (m_openElements.height() > std::size_t(index)) {
         pop();
     }
 }
@@ -1863,7 +1865,7 @@ void TreeBuilder::inFrameset(const Token &token)
             return;
         }
     case Token::Kind::EndTag:
-        if (tagOf(token) == Frameset && m_openElements.size() > 1) {
+        if (tagOf(token) == Frameset && m_openElements.depth() > 1) {
             pop();
             if (m_context == nullptr && !currentNode()->isHtml(Frameset)) {
                 m_mode = Mode::AfterFrameset;
@@ -2025,13 +2027,13 @@ void TreeBuilder::inForeignContent(const Token &token)
 // both without the walk.
 void TreeBuilder::foreignOtherEndTag(const Token &token)
 {
-    if (m_openElements.size() <= 1) {
+    if (m_openElements.depth() <= 1) {
         return;
     }
     const std::ptrdiff_t match = m_openElements.topmostForeign(tagOf(token));
     const std::ptrdiff_t html = m_openElements.topmostOfKind(OpenElements::HtmlElement);
     if (match > 0 && match > html) {
-        while (m_openElements.size() > std::size_t(match)) {
+        while (m_openElements.height() > std::size_t(match)) {
             pop();
         }
         return;
@@ -2115,14 +2117,14 @@ TreeBuilder::InsertionPlace TreeBuilder::appropriatePlace(Node *overrideTarget) 
     if (table->parent != nullptr) {
         return {table->parent, table, true};
     }
-    return {m_openElements[std::size_t(lastTable) - 1], nullptr, true};
+    return {m_openElements[std::size_t(m_openElements.below(std::size_t(lastTable)))], nullptr, true};
 }
 
 // Chromium's limit: past s_maximumDepth open elements, a new element or
 // comment goes into the parent of the node it was meant for.
 TreeBuilder::InsertionPlace TreeBuilder::limitDepth(InsertionPlace place) const
 {
-    if (place.fostered || m_openElements.size() <= s_maximumDepth || place.parent->parent == nullptr) {
+    if (place.fostered || m_openElements.depth() <= s_maximumDepth || place.parent->parent == nullptr) {
         return place;
     }
     return {place.parent->parent, nullptr, false};
@@ -2224,7 +2226,7 @@ void TreeBuilder::mergeAttributes(Node *element, const Token &token)
 
 Node *TreeBuilder::adjustedCurrentNode() const
 {
-    if (m_context != nullptr && m_openElements.size() == 1) {
+    if (m_context != nullptr && m_openElements.depth() == 1) {
         return m_context;
     }
     return currentNode();
@@ -2291,24 +2293,40 @@ void TreeBuilder::popUntilOneOf(std::initializer_list<Tag> tags)
 void TreeBuilder::removeFromStack(Node *element)
 {
     const std::ptrdiff_t index = m_openElements.indexOf(element);
-    if (index == OpenElements::s_none) {
-        return;
+    if (index != OpenElements::s_none) {
+        removeFromStackAt(std::size_t(index));
     }
-    m_openElements.erase(std::size_t(index));
+}
+
+void TreeBuilder::removeFromStackAt(std::size_t index)
+{
+    Node *element = m_openElements[index];
+    m_openElements.erase(index);
     closed(element);
 }
 
 void TreeBuilder::replaceInStack(std::size_t index, Node *element)
 {
     m_openElements[index]->parserFlags &= ~s_open;
-    m_openElements.replace(index, element, stackKindsOf(element));
+    m_openElements.replace(index, element);
     element->parserFlags |= s_open;
 }
 
-void TreeBuilder::insertInStack(std::size_t index, Node *element)
+// The second open element, or nullptr when only one is open.
+Node *TreeBuilder::secondOpen() const
 {
-    m_openElements.insert(index, element, stackKindsOf(element));
-    element->parserFlags |= s_open;
+    for (std::size_t index = 1; index < m_openElements.height(); ++index) {
+        if (Node *element = m_openElements[index]) {
+            return element;
+        }
+    }
+    return nullptr;
+}
+
+bool TreeBuilder::secondOpenIsBody() const
+{
+    const Node *second = secondOpen();
+    return second != nullptr && second->isHtml(Tag::Body);
 }
 
 std::size_t TreeBuilder::stackIndexOf(const Node *element) const
@@ -2399,6 +2417,9 @@ void TreeBuilder::resetInsertionMode()
     for (auto index = std::size_t(m_openElements.topmostOfKind(OpenElements::ModeSetting) + 1); index-- > 0;) {
         const bool last = index == 0;
         const Node *node = last && m_context != nullptr ? m_context : m_openElements[index];
+        if (node == nullptr) {
+            continue;
+        }
         if (node->ns != Namespace::Html) {
             if (last) {
                 m_mode = Mode::InBody;
@@ -2503,14 +2524,11 @@ bool TreeBuilder::adoptionAgency(Tag subject)
             return true;
         }
         const std::size_t formattingIndex = stackIndexOf(formatting);
-        Node *furthestBlock = nullptr;
-        for (std::size_t index = formattingIndex + 1; index < m_openElements.size(); ++index) {
-            if (isSpecial(m_openElements[index])) {
-                furthestBlock = m_openElements[index];
-                break;
-            }
+        std::size_t furthestIndex = formattingIndex + 1;
+        while (furthestIndex < m_openElements.height() && (m_openElements[furthestIndex] == nullptr || !isSpecial(m_openElements[furthestIndex]))) {
+            ++furthestIndex;
         }
-        if (furthestBlock == nullptr) {
+        if (furthestIndex == m_openElements.height()) {
             while (currentNode() != formatting) {
                 pop();
             }
@@ -2518,12 +2536,13 @@ bool TreeBuilder::adoptionAgency(Tag subject)
             m_formatting.remove(formatting);
             return true;
         }
-        Node *commonAncestor = m_openElements[formattingIndex - 1];
+        Node *furthestBlock = m_openElements[furthestIndex];
+        Node *commonAncestor = m_openElements[std::size_t(m_openElements.below(formattingIndex))];
         std::ptrdiff_t bookmark = m_formatting.indexOf(formatting);
         Node *lastNode = furthestBlock;
-        std::size_t nodeIndex = stackIndexOf(furthestBlock);
+        std::size_t nodeIndex = furthestIndex;
         for (int inner = 1;; ++inner) {
-            --nodeIndex;
+            nodeIndex = std::size_t(m_openElements.below(nodeIndex));
             Node *node = m_openElements[nodeIndex];
             if (node == formatting) {
                 break;
@@ -2537,7 +2556,7 @@ bool TreeBuilder::adoptionAgency(Tag subject)
                 entry = -1;
             }
             if (entry < 0) {
-                removeFromStack(node);
+                removeFromStackAt(nodeIndex);
                 continue;
             }
             Node *clone = m_document.cloneElement(node);
@@ -2556,8 +2575,9 @@ bool TreeBuilder::adoptionAgency(Tag subject)
         }
         m_document.appendChild(furthestBlock, adopted);
         m_formatting.move(std::size_t(m_formatting.indexOf(formatting)), std::size_t(bookmark), adopted);
-        removeFromStack(formatting);
-        insertInStack(stackIndexOf(furthestBlock) + 1, adopted);
+        m_openElements.adopt(formattingIndex, furthestIndex, adopted);
+        closed(formatting);
+        adopted->parserFlags |= s_open;
     }
     return true;
 }
@@ -2583,7 +2603,7 @@ void TreeBuilder::startTemplate(const Token &token)
 bool TreeBuilder::startDeclarativeShadowRoot(const Token &token)
 {
     const std::optional<std::string_view> mode = findAttribute(token, "shadowrootmode");
-    if (!m_options.declarativeShadowRoots || !mode || m_openElements.size() < 2
+    if (!m_options.declarativeShadowRoots || !mode || m_openElements.depth() < 2
         || !(equalsIgnoringAsciiCase(*mode, "open") || equalsIgnoringAsciiCase(*mode, "closed"))) {
         return false;
     }

@@ -177,8 +177,10 @@ private:
     void popUntil(Tag tag);
     void popUntilOneOf(std::initializer_list<Tag> tags);
     void removeFromStack(Node *element);
+    void removeFromStackAt(std::size_t index);
     void replaceInStack(std::size_t index, Node *element);
-    void insertInStack(std::size_t index, Node *element);
+    Node *secondOpen() const;
+    bool secondOpenIsBody() const;
     std::size_t stackIndexOf(const Node *element) const;
     bool isOpen(const Node *element) const;
     bool hasOpen(Tag tag) const;
