@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -32,6 +33,12 @@ constexpr qsizetype s_longestWait = s_longS.size() + s_spoiledAfterS.size() - 1;
 char asciiLower(char byte)
 {
     return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
+}
+
+// Whether a spoiled source may begin with byte: most quotes have none before them.
+bool mayBeginSpoiledSource(char byte)
+{
+    return asciiLower(byte) == 's' || byte == s_longS[0];
 }
 
 // The length of the spoiled source that begins bytes, 0 if none does, -1 if
@@ -89,6 +96,55 @@ const ByteSet s_plainInUnicode = [] {
 qsizetype leadingBytesIn(QByteArrayView bytes, const ByteSet &set, bool inSet)
 {
     return std::find_if(bytes.begin(), bytes.end(), [&](char byte) { return set[uchar(byte)] != inSet; }) - bytes.begin();
+}
+
+// Eight bytes at once: whether none is outside ASCII, and whether each is
+// printable ASCII (a space to a tilde), the common bytes of markup. A byte
+// below n: (word - n * ones) & ~word & highs; above n: ((word + (127 - n) * ones) | word) & highs.
+constexpr quint64 s_ones = 0x0101010101010101;
+constexpr quint64 s_highs = 0x8080808080808080;
+
+bool allAscii(quint64 word)
+{
+    return (word & s_highs) == 0;
+}
+
+bool allPrintable(quint64 word)
+{
+    const quint64 belowSpace = (word - ' ' * s_ones) & ~word & s_highs;
+    const quint64 aboveTilde = ((word + (0x7F - '~') * s_ones) | word) & s_highs;
+    return (belowSpace | aboveTilde) == 0;
+}
+
+// leadingBytesIn(bytes, the plain bytes, true), eight bytes at a time while
+// they are all of the common kind, and one at a time through the eight that are not.
+qsizetype plainBytesAtStart(QByteArrayView bytes, bool unicode)
+{
+    const ByteSet &plain = unicode ? s_plainInUnicode : s_plainInAnsi;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        if (at + 8 <= bytes.size()) {
+            const auto word = qFromUnaligned<quint64>(bytes.data() + at);
+            if (unicode ? allAscii(word) : allPrintable(word)) {
+                at += 8;
+                continue;
+            }
+        }
+        for (const qsizetype end = std::min(at + 8, bytes.size()); at < end; ++at) {
+            if (!plain[uchar(bytes[at])]) {
+                return at;
+            }
+        }
+    }
+    return at;
+}
+
+// Four ASCII bytes as the UTF-16LE units of their characters.
+quint64 widened(quint32 four)
+{
+    quint64 units = four;
+    units = (units | (units << 16)) & 0x0000FFFF0000FFFF;
+    return (units | (units << 8)) & 0x00FF00FF00FF00FF;
 }
 
 } // namespace
@@ -174,7 +230,7 @@ qsizetype JoinedFile::writeRepaired(QByteArrayView utf8, bool last)
     // The quote of a spoiled source is four bytes into it, five after a long s.
     for (qsizetype quote = utf8.indexOf('"'); quote >= 0; quote = utf8.indexOf('"', quote + 1)) {
         for (const qsizetype start : {quote - 4, quote - 5}) {
-            const qsizetype length = start >= from ? spoiledSourceAt(utf8.sliced(start)) : 0;
+            const qsizetype length = start >= from && mayBeginSpoiledSource(utf8[start]) ? spoiledSourceAt(utf8.sliced(start)) : 0;
             if (length > 0) {
                 writeUtf8(utf8.sliced(from, start - from));
                 writeUtf8(s_repairedSourceUtf8);
@@ -201,7 +257,7 @@ void JoinedFile::writeUtf8(QByteArrayView utf8)
 {
     while (!utf8.isEmpty()) {
         const ByteSet &plain = m_unicode ? s_plainInUnicode : s_plainInAnsi;
-        const qsizetype plainBytes = leadingBytesIn(utf8, plain, true);
+        const qsizetype plainBytes = plainBytesAtStart(utf8, m_unicode);
         writePlain(utf8.first(plainBytes));
         utf8 = utf8.sliced(plainBytes);
         // UTF-8 is decoded the same, a whole text or in pieces split before an ASCII byte.
@@ -224,8 +280,14 @@ void JoinedFile::writePlain(QByteArrayView ascii)
     const qsizetype start = m_buffer.size();
     m_buffer.resize(start + 2 * ascii.size());
     char *bytes = m_buffer.data() + start;
-    for (const char byte : ascii) {
-        *bytes++ = byte;
+    qsizetype at = 0;
+    for (; at + 8 <= ascii.size(); at += 8, bytes += 16) {
+        const auto eight = qFromLittleEndian<quint64>(ascii.data() + at);
+        qToLittleEndian(widened(quint32(eight)), bytes);
+        qToLittleEndian(widened(quint32(eight >> 32)), bytes + 8);
+    }
+    for (; at < ascii.size(); ++at) {
+        *bytes++ = ascii[at];
         *bytes++ = '\0';
     }
 }

@@ -186,6 +186,18 @@ protected:
 
 } // namespace
 
+// Each of others at each place of a run of more than eight bytes, after first.
+QList<QByteArray> everyPlaceOfEight(const QByteArray &first, const QList<QByteArray> &others)
+{
+    QList<QByteArray> pieces{first};
+    for (const QByteArray &other : others) {
+        for (int place = 0; place <= 16; ++place) {
+            pieces.append(QByteArray("abcdefghijklmnopqrstuvwx").insert(place, other));
+        }
+    }
+    return pieces;
+}
+
 TEST_F(JoinedFile, EndsByteForByteAsTheWholeTextSavedAtOnce)
 {
     const QByteArray slice(1 << 20, 'a'); // what the file decodes and writes at once
@@ -207,12 +219,22 @@ TEST_F(JoinedFile, EndsByteForByteAsTheWholeTextSavedAtOnce)
         {"a long s begins one, across pieces", {"<img \xc5", "\xbfrc=\"About:x\"> \xe2\x84\xaa"}},
         {"bytes that are no UTF-8, across pieces", {"<p>\xe2\x82", "\xc0src=\"about:\xed\xa0", "\x80\xff</p>"}},
         {"nothing", {}},
+        {"tabs, line ends and Latin-1 letters at every place of eight, in ANSI", everyPlaceOfEight("", {"\t", "\n", "\r", "\xc3\xa9"})},
+        {"bytes that are not ASCII at every place of eight, in Unicode", everyPlaceOfEight("\xe4\xb8\xad", {"\x01", "\x7f", "\xc3\xa9"})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         saveBothWays(c.pieces, path("grown.html"), path("whole.html"));
         const QByteArray grown = fileBytes(path("grown.html"));
         EXPECT_TRUE(grown == fileBytes(path("whole.html"))) << grown.left(200).toStdString();
+    }
+    // A control code turns the file Unicode: one file for each place of eight.
+    for (const QByteArray control : {"\x01", "\x1f", "\x7f"}) {
+        for (int place = 0; place < 8; ++place) {
+            SCOPED_TRACE(control.toHex().toStdString() + " at " + std::to_string(place));
+            saveBothWays({QByteArray("abcdefghijklmnop").insert(place, control)}, path("grown.html"), path("whole.html"));
+            EXPECT_TRUE(fileBytes(path("grown.html")) == fileBytes(path("whole.html")));
+        }
     }
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(folderEntries(), QStringList({QStringLiteral("grown.html"), QStringLiteral("whole.html")})); // no temporary file left
