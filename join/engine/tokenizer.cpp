@@ -393,22 +393,9 @@ void Tokenizer::run()
             attributeName();
             break;
         case State::AfterAttributeName:
-            switch (consumeFolded()) {
-            case ' ':
-                break;
-            case '/':
-                m_state = State::SelfClosingStartTag;
-                break;
-            case '=':
+            if (const int character = consumeFolded(); character == '=') {
                 m_state = State::BeforeAttributeValue;
-                break;
-            case '>':
-                emitCurrentInData();
-                break;
-            case s_endOfInput:
-                emitEndOfFile();
-                break;
-            default:
+            } else if (character != ' ' && !closedTag(character)) {
                 startAttribute();
                 reconsumeIn(State::AttributeName);
             }
@@ -864,21 +851,10 @@ void Tokenizer::endTagOpen()
 void Tokenizer::tagName()
 {
     takeName(s_tagNameStops, m_name);
-    switch (const int character = consumeFolded()) {
-    case ' ':
+    if (const int character = consumeFolded(); character == ' ') {
         m_state = State::BeforeAttributeName;
         beforeAttributeName();
-        break;
-    case '/':
-        m_state = State::SelfClosingStartTag;
-        break;
-    case '>':
-        emitCurrentInData();
-        break;
-    case s_endOfInput:
-        emitEndOfFile();
-        break;
-    default:
+    } else if (!closedTag(character)) {
         appendToName(m_name, character);
     }
 }
@@ -1096,21 +1072,30 @@ void Tokenizer::attributeValueUnquoted()
 
 void Tokenizer::afterAttributeValueQuoted()
 {
-    switch (consumeFolded()) {
-    case ' ':
+    if (const int character = consumeFolded(); character == ' ') {
         m_state = State::BeforeAttributeName;
-        break;
+    } else if (!closedTag(character)) {
+        reconsumeIn(State::BeforeAttributeName);
+    }
+}
+
+// After a tag's name or an attribute: "/" leads to the tag's self-closing
+// flag, ">" ends the tag, the end of the input drops it. Whether the
+// character was one of them.
+bool Tokenizer::closedTag(int character)
+{
+    switch (character) {
     case '/':
         m_state = State::SelfClosingStartTag;
-        break;
+        return true;
     case '>':
         emitCurrentInData();
-        break;
+        return true;
     case s_endOfInput:
         emitEndOfFile();
-        break;
+        return true;
     default:
-        reconsumeIn(State::BeforeAttributeName);
+        return false;
     }
 }
 

@@ -206,6 +206,7 @@ private:
     void beforeAttributeValue();
     void attributeValueUnquoted();
     void afterAttributeValueQuoted();
+    bool closedTag(int character);
     // The states that share their shape with others.
     void textCharacter(int character);
     void appendToName(TokenText &name, int character);

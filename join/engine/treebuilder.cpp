@@ -39,9 +39,11 @@ bool isNul(const Token &token)
     return token.kind == Token::Kind::Character && token.data.size() == 1 && token.data[0] == '\0';
 }
 
-bool isOneOf(Tag tag, std::initializer_list<Tag> tags)
+// The lists name known tags only: a name the document met first on the page
+// (an SVG <g>, a custom element) is in none of them.
+inline bool isOneOf(Tag tag, std::initializer_list<Tag> tags)
 {
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+    return tag < Tag::KnownCount && std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
 bool isHtmlOneOf(const Node *node, std::initializer_list<Tag> tags)
