@@ -5,8 +5,14 @@
 // serialization, as in a browser); a tree the parser built from serialized
 // markup must, unless it holds a <plaintext>, a <pre>, <textarea> or
 // <listing> whose text begins with a newline, or what holdsNoRoundTrip() names.
+// And the join's shortcut: where reparsesToItself() says a page's body markup
+// reads back as itself, the join appends that markup without parsing it again,
+// so the full path (parsed as a body fragment of a quirks-mode document, as
+// the join does, and serialized) must give that very markup.
 // Built and run by fuzz/run_fuzz.sh.
 #include "parsing.h"
+
+#include "join/engine/stablemarkup.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -54,6 +60,18 @@ bool holdsNoRoundTrip(const Document &document, const Node *root)
     return false;
 }
 
+void requireShortcutAgrees(const Document &document, const Node *body, const QByteArray &markup)
+{
+    if (!reparsesToItself(document, body)) {
+        return;
+    }
+    const QByteArray full = bodyFragmentMarkup(std::string_view(markup.constData(), std::size_t(markup.size())), QuirksMode::Quirks);
+    if (full != markup) {
+        std::fprintf(stderr, "said to read back as itself:\n%s\nparsed again:\n%s\n", markup.constData(), full.constData());
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -66,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0; // a frameset page has no body markup to append
     }
     const QByteArray markup = innerMarkup(document, body);
+    requireShortcutAgrees(document, body, markup);
     if (markup.contains("<plaintext")) {
         return 0; // its text runs to the end, over the end tag the serializer writes: no round trip can keep it
     }

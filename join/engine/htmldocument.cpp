@@ -2,6 +2,7 @@
 
 #include "dom.h"
 #include "serializer.h"
+#include "stablemarkup.h"
 #include "treebuilder.h"
 
 #include "app/core/failure.h"
@@ -198,7 +199,11 @@ std::pair<QByteArray, QByteArray> HtmlDocument::pageMarkupAroundBodyEnd() const
 
 QByteArray bodyInsertion(const HtmlDocument &page)
 {
-    return bodyFragmentMarkup(page.bodyMarkup());
+    QByteArray markup = page.bodyMarkup();
+    if (engine::reparsesToItself(page.d->tree, page.d->body)) {
+        return markup; // the fragment parse would rebuild the body's tree and write this again
+    }
+    return bodyFragmentMarkup(markup);
 }
 
 engine::Document &HtmlDocument::tree()

@@ -90,6 +90,7 @@ public:
 
 private:
     friend class HtmlElement;
+    friend QByteArray bodyInsertion(const HtmlDocument &page);
     struct Private;
     explicit HtmlDocument(std::unique_ptr<Private> d);
     std::unique_ptr<Private> d;
@@ -97,8 +98,11 @@ private:
 
 // What body().insertAdjacentHTML("beforeEnd", page.body().InnerHTML()) adds
 // to a result document, serialized in UTF-8: the page's body markup parsed as
-// a fragment in the context of a <body> of a quirks-mode document. It does
-// not depend on what the result holds, so any thread may prepare it.
+// a fragment in the context of a <body> of a quirks-mode document. Where the
+// page's tree shows that this parse would build the same tree again
+// (engine::reparsesToItself(), true for nearly every real page), it is the
+// body markup itself, without that second parse. It does not depend on what
+// the result holds, so any thread may prepare it.
 QByteArray bodyInsertion(const HtmlDocument &page);
 
 } // namespace folioweld::join

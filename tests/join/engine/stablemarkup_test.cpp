@@ -67,7 +67,8 @@ struct Tree {
 };
 
 // Every input of the differential test: the page's body markup, where the
-// check says it is stable, must be what the full path gives.
+// check says it is stable, must be what the full path gives; and what the join
+// appends for the page is what the full path gives, whichever way it went.
 struct Tally {
     int pages = 0;
     int stable = 0;
@@ -75,14 +76,14 @@ struct Tally {
     void check(const QByteArray &source, const std::string &origin)
     {
         auto page = HtmlDocument::parse(source);
-        ++pages;
-        if (!checkSaysStable(*page)) {
-            return;
-        }
-        ++stable;
         const QByteArray markup = page->bodyMarkup();
         const QByteArray full = reparsed(markup);
-        EXPECT_EQ(full, markup) << "said stable, but the full path differs: " << origin << "\n" << source.toStdString();
+        ++pages;
+        if (checkSaysStable(*page)) {
+            ++stable;
+            EXPECT_EQ(full, markup) << "said stable, but the full path differs: " << origin << "\n" << source.toStdString();
+        }
+        EXPECT_EQ(join::bodyInsertion(*page), full) << origin;
     }
     void print(const char *corpus) const
     {
