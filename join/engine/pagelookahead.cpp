@@ -210,6 +210,9 @@ void PageLookahead::readAhead(std::unique_lock<std::mutex> &lock)
     if (auto *read = std::get_if<OpenedPage>(&opened)) {
         keepRead(slot, std::move(*read));
     }
+    if (!slot.read && !slot.claimed) {
+        m_slots.erase(index); // nothing kept: a long list leaves no slot a page behind
+    }
     m_changed.notify_all(); // its load may wait for this
 }
 
