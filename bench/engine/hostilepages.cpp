@@ -98,6 +98,12 @@ std::string listItemsOverDivs()
     return "<li><dd>" + repeated("<div>", 50'000) + repeated("<li></li>", 100'000);
 }
 
+// Each option closed is the selected one: the select's <selectedcontent> becomes its copy.
+std::string selectedOptions()
+{
+    return "<select><button><selectedcontent></selectedcontent></button>" + repeated("<option selected>x</option>", 100'000);
+}
+
 std::string hugeText()
 {
     return "<p>" + repeated("Lorem ipsum dolor sit amet. ", 30'000'000 / 28);
@@ -121,6 +127,7 @@ const std::vector<HostilePage> &hostilePages()
         {"3 equal <b>, 50,000 <i id=N>, 50,000 <b>", earlyTriples},
         {"20,000 <i id=N>, <b>, 20,000 <span><div>, </b>s", boldClosedUnderSpansAfterLongList},
         {"<li><dd>, 50,000 <div>, 100,000 <li></li>", listItemsOverDivs},
+        {"<select>, 100,000 <option selected>", selectedOptions},
         {"a 30 MB text", hugeText},
     };
     return pages;

@@ -116,7 +116,8 @@ Measure parseCorpus(const std::vector<std::filesystem::path> &pages)
 
 Measure parseHostile(const bench::HostilePage &hostile)
 {
-    const std::string page = hostile.make();
+    std::string page = hostile.make();
+    page.shrink_to_fit(); // as read from a file: no spare room in the page's peak
     Measure measure;
     measure.megabytes = measure.budgetMegabytes = double(page.size()) / 1e6;
     measure.seconds = timeParse(page);

@@ -16,6 +16,8 @@ constexpr std::size_t s_minimumTextRoom = 16;
 constexpr std::size_t s_minimumAttributeRoom = 4;
 // Name ids fit in Node::name's 24 bits.
 constexpr std::size_t s_maximumNames = std::size_t(1) << 24;
+// Value sizes fit in ElementAttribute's 30 bits.
+constexpr std::size_t s_maximumAttributeValue = std::size_t(1) << 30;
 
 // The characters or attributes a node has room for.
 std::size_t roomOf(const Node *node, std::size_t minimum)
@@ -28,7 +30,7 @@ std::size_t roomOf(const Node *node, std::size_t minimum)
 const ElementAttribute *Node::attribute(std::string_view localName) const
 {
     for (const ElementAttribute &candidate : attributes()) {
-        if (candidate.ns == AttributeNamespace::None && candidate.name == localName) {
+        if (candidate.ns() == AttributeNamespace::None && candidate.name() == localName) {
             return &candidate;
         }
     }
@@ -95,7 +97,29 @@ Node *Document::createElementWithRoom(Namespace ns, Tag name, std::size_t attrib
     return element;
 }
 
-Node *Document::createElement(Namespace ns, Tag name, std::span<const ElementAttribute> attributes)
+// The name and the value go into one piece of the arena. A value of a
+// gigabyte or more is beyond what an attribute keeps: the page is refused as
+// one too large for memory.
+ElementAttribute Document::storeAttribute(const NewAttribute &attribute)
+{
+    const std::size_t size = attribute.name.size() + attribute.value.size();
+    if (attribute.name.size() > UINT32_MAX || attribute.value.size() >= s_maximumAttributeValue) {
+        throw std::bad_alloc();
+    }
+    ElementAttribute stored;
+    if (size > 0) {
+        char *text = allocateCharacters(size);
+        std::memcpy(text, attribute.name.data(), attribute.name.size());
+        std::memcpy(text + attribute.name.size(), attribute.value.data(), attribute.value.size());
+        stored.m_text = text;
+    }
+    stored.m_nameSize = static_cast<std::uint32_t>(attribute.name.size());
+    stored.m_valueSize = static_cast<std::uint32_t>(attribute.value.size());
+    stored.m_ns = attribute.ns;
+    return stored;
+}
+
+Node *Document::createElement(Namespace ns, Tag name, std::span<const NewAttribute> attributes)
 {
     return createElement(ns, name, attributes.size(), [&](std::size_t index) { return attributes[index]; });
 }
@@ -169,7 +193,7 @@ void Document::appendText(Node *text, std::string_view more)
     text->size = static_cast<std::uint32_t>(needed);
 }
 
-void Document::addAttribute(Node *element, const ElementAttribute &attribute)
+void Document::addAttribute(Node *element, const NewAttribute &attribute)
 {
     if (element->size == roomOf(element, s_minimumAttributeRoom)) {
         const std::size_t room = std::max(std::bit_ceil(std::size_t(element->size) + 1), s_minimumAttributeRoom);
@@ -178,8 +202,13 @@ void Document::addAttribute(Node *element, const ElementAttribute &attribute)
         element->attributeArray = array;
         element->capacity = 1;
     }
-    new (&element->attributeArray[element->size]) ElementAttribute{store(attribute.name), store(attribute.value), attribute.ns};
+    new (&element->attributeArray[element->size]) ElementAttribute(storeAttribute(attribute));
     ++element->size;
+}
+
+void Document::setAttribute(Node *element, std::size_t index, const NewAttribute &attribute)
+{
+    element->attributeArray[index] = storeAttribute(attribute);
 }
 
 void Document::removeAttribute(Node *element, std::string_view localName)

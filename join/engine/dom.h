@@ -32,11 +32,32 @@ enum class QuirksMode : std::uint8_t {
     Quirks
 };
 
-struct ElementAttribute {
+// An attribute to give an element: the document stores a copy of its strings.
+struct NewAttribute {
     std::string_view name; // the local name
     std::string_view value;
     AttributeNamespace ns = AttributeNamespace::None;
 };
+
+// An element's attribute as the document keeps it, in 16 bytes: the name and
+// the value stored one after the other, so that an element with a million
+// attributes costs little more than its markup. Only the document makes or
+// changes one.
+class ElementAttribute
+{
+public:
+    std::string_view name() const { return {m_text, m_nameSize}; } // the local name
+    std::string_view value() const { return {m_text + m_nameSize, m_valueSize}; }
+    AttributeNamespace ns() const { return m_ns; }
+
+private:
+    friend class Document;
+    const char *m_text = nullptr;
+    std::uint32_t m_nameSize = 0;
+    std::uint32_t m_valueSize : 30 = 0;
+    AttributeNamespace m_ns : 2 = AttributeNamespace::None;
+};
+static_assert(sizeof(ElementAttribute) == 16);
 
 struct DoctypeData {
     std::string_view name;
@@ -108,7 +129,7 @@ public:
     QuirksMode quirksMode = QuirksMode::NoQuirks;
 
     // New nodes, not yet in the tree. Strings and attributes are copied.
-    Node *createElement(Namespace ns, Tag name, std::span<const ElementAttribute> attributes = {});
+    Node *createElement(Namespace ns, Tag name, std::span<const NewAttribute> attributes = {});
     // An element with count attributes, the i-th given by attributeAt(i): the
     // caller's own list need not be copied to ElementAttribute first.
     template<typename AttributeAt>
@@ -127,7 +148,9 @@ public:
     // Adds characters at the end of a text node, in amortised constant time per character.
     void appendText(Node *text, std::string_view more);
     // Adds an attribute at the end of an element's list (the caller checks for duplicates).
-    void addAttribute(Node *element, const ElementAttribute &attribute);
+    void addAttribute(Node *element, const NewAttribute &attribute);
+    // Gives the element's attribute at index a new name, value and namespace.
+    void setAttribute(Node *element, std::size_t index, const NewAttribute &attribute);
     // Takes the attribute in no namespace with this local name, if any, from the element's list.
     void removeAttribute(Node *element, std::string_view localName);
 
@@ -146,6 +169,7 @@ public:
 private:
     void *allocate(std::size_t size, std::size_t alignment);
     Node *createElementWithRoom(Namespace ns, Tag name, std::size_t attributeCount);
+    ElementAttribute storeAttribute(const NewAttribute &attribute);
     char *allocateCharacters(std::size_t size) { return static_cast<char *>(allocate(size, 1)); }
     bool extendLastAllocation(const void *end, std::size_t more);
     Node *newNode(Node::Type type);
@@ -175,8 +199,7 @@ Node *Document::createElement(Namespace ns, Tag name, std::size_t count, Attribu
 {
     Node *element = createElementWithRoom(ns, name, count);
     for (std::size_t index = 0; index < count; ++index) {
-        const ElementAttribute attribute = attributeAt(index);
-        new (&element->attributeArray[index]) ElementAttribute{store(attribute.name), store(attribute.value), attribute.ns};
+        new (&element->attributeArray[index]) ElementAttribute(storeAttribute(attributeAt(index)));
     }
     element->size = static_cast<std::uint32_t>(count);
     return element;

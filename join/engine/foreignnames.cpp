@@ -186,20 +186,21 @@ AdjustedAttributeName adjustedForeignAttributeName(std::string_view name, Namesp
 std::string_view foreignAttributeTagName(const ElementAttribute &attribute)
 {
     for (const ForeignAttribute &foreign : s_foreignAttributes) {
-        if (attribute.ns == foreign.ns && attribute.name == foreign.localName) {
+        if (attribute.ns() == foreign.ns && attribute.name() == foreign.localName) {
             return foreign.name;
         }
     }
     return {};
 }
 
-void adjustForeignAttributes(Node *element, Namespace ns)
+void adjustForeignAttributes(Document &document, Node *element, Namespace ns)
 {
     for (std::uint32_t index = 0; index < element->size; ++index) {
-        ElementAttribute &attribute = element->attributeArray[index];
-        const AdjustedAttributeName adjusted = adjustedForeignAttributeName(attribute.name, ns);
-        attribute.name = adjusted.localName;
-        attribute.ns = adjusted.ns;
+        const ElementAttribute &attribute = element->attributes()[index];
+        const AdjustedAttributeName adjusted = adjustedForeignAttributeName(attribute.name(), ns);
+        if (adjusted.localName.data() != attribute.name().data() || adjusted.ns != attribute.ns()) {
+            document.setAttribute(element, index, {adjusted.localName, attribute.value(), adjusted.ns});
+        }
     }
 }
 

@@ -26,6 +26,6 @@ std::string_view foreignAttributeTagName(const ElementAttribute &attribute);
 
 // Renames the attributes of a new element of namespace ns as the standard's
 // tables say, and moves xlink:, xml: and xmlns attributes into their namespaces.
-void adjustForeignAttributes(Node *element, Namespace ns);
+void adjustForeignAttributes(Document &document, Node *element, Namespace ns);
 
 } // namespace folioweld::engine

@@ -27,12 +27,12 @@ std::uint64_t hashOf(std::string_view text)
 
 bool attributeLess(const ElementAttribute *a, const ElementAttribute *b)
 {
-    return a->ns != b->ns ? a->ns < b->ns : a->name < b->name;
+    return a->ns() != b->ns() ? a->ns() < b->ns() : a->name() < b->name();
 }
 
 bool sameAttribute(const ElementAttribute &a, const ElementAttribute &b)
 {
-    return a.name == b.name && a.ns == b.ns && a.value == b.value;
+    return a.name() == b.name() && a.ns() == b.ns() && a.value() == b.value();
 }
 
 // Equal attributes in any order. An element's attribute names differ, so
@@ -132,7 +132,7 @@ std::uint64_t FormattingList::keyOf(const Node *element, std::uint64_t segment)
 {
     std::uint64_t attributes = 0;
     for (const ElementAttribute &attribute : element->attributes()) {
-        attributes += mix(hashOf(attribute.name) ^ mix(hashOf(attribute.value) + std::uint64_t(attribute.ns)));
+        attributes += mix(hashOf(attribute.name()) ^ mix(hashOf(attribute.value()) + std::uint64_t(attribute.ns())));
     }
     return mix(mix(segment) ^ mix((std::uint64_t(element->name) << 8 | std::uint64_t(element->ns)) + attributes));
 }

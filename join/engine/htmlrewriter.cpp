@@ -30,6 +30,14 @@ string_view stored(engine::Document &tree, const QString &text)
     return tree.store(string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
+// The document keeps its own copy of the new value.
+void setValueAt(engine::Document &tree, Node *element, std::size_t index, const QString &value)
+{
+    const ElementAttribute &attribute = element->attributes()[index];
+    const QByteArray utf8 = value.toUtf8();
+    tree.setAttribute(element, index, {attribute.name(), string_view(utf8.constData(), std::size_t(utf8.size())), attribute.ns()});
+}
+
 // The value of the attribute of that name in no namespace (empty, not null,
 // for an attribute without a value), or a null QString.
 QString valueOf(const Node *element, string_view name)
@@ -38,7 +46,7 @@ QString valueOf(const Node *element, string_view name)
     if (attribute == nullptr) {
         return QString();
     }
-    return attribute->value.empty() ? QStringLiteral("") : fromUtf8(attribute->value);
+    return attribute->value().empty() ? QStringLiteral("") : fromUtf8(attribute->value());
 }
 
 QString textOf(const Node *element)
@@ -104,14 +112,14 @@ bool isAlternateStyleSheet(const Node *element)
 
 std::optional<AttributeRole> roleOf(const engine::Document &tree, const Node *element, const ElementAttribute &attribute)
 {
-    const string_view key = attribute.name;
-    if (attribute.ns == AttributeNamespace::XLink) {
+    const string_view key = attribute.name();
+    if (attribute.ns() == AttributeNamespace::XLink) {
         if (key != "href") {
             return std::nullopt;
         }
         return isLinkElement(element) ? AttributeRole::Link : AttributeRole::Url;
     }
-    if (attribute.ns != AttributeNamespace::None) {
+    if (attribute.ns() != AttributeNamespace::None) {
         return std::nullopt;
     }
     if (key == "id") {
@@ -208,9 +216,9 @@ QString HtmlRewriter::Private::serialized(const Node *node, bool withNode) const
 void HtmlRewriter::Private::setValue(Node *element, string_view name, const QString &value) const
 {
     for (std::uint32_t index = 0; index < element->size; ++index) {
-        ElementAttribute &attribute = element->attributeArray[index];
-        if (attribute.ns == AttributeNamespace::None && attribute.name == name) {
-            attribute.value = stored(tree(), value);
+        const ElementAttribute &attribute = element->attributes()[index];
+        if (attribute.ns() == AttributeNamespace::None && attribute.name() == name) {
+            setValueAt(tree(), element, index, value);
             return;
         }
     }
@@ -222,14 +230,14 @@ void HtmlRewriter::Private::rewriteAttributes(Node *element, HtmlRewriting &rewr
         tree().removeAttribute(element, "autofocus");
     }
     for (std::uint32_t index = 0; index < element->size; ++index) {
-        ElementAttribute &attribute = element->attributeArray[index];
+        const ElementAttribute &attribute = element->attributes()[index];
         const std::optional<AttributeRole> role = roleOf(tree(), element, attribute);
-        if (!role || attribute.value.empty()) {
+        if (!role || attribute.value().empty()) {
             continue;
         }
-        const QString rewritten = rewriting.attribute(*role, fromUtf8(attribute.value));
+        const QString rewritten = rewriting.attribute(*role, fromUtf8(attribute.value()));
         if (!rewritten.isNull()) {
-            attribute.value = stored(tree(), rewritten);
+            setValueAt(tree(), element, index, rewritten);
         }
     }
 }
@@ -279,9 +287,12 @@ void HtmlRewriter::replaceEverywhere(QByteArrayView from, QByteArrayView to)
                 }
             } else if (node->type == Node::Type::Element) {
                 for (std::uint32_t index = 0; index < node->size; ++index) {
-                    ElementAttribute &attribute = node->attributeArray[index];
-                    attribute.name = replaced(tree, attribute.name, from, to);
-                    attribute.value = replaced(tree, attribute.value, from, to);
+                    const ElementAttribute &attribute = node->attributes()[index];
+                    const string_view name = replaced(tree, attribute.name(), from, to);
+                    const string_view value = replaced(tree, attribute.value(), from, to);
+                    if (name.data() != attribute.name().data() || value.data() != attribute.value().data()) {
+                        tree.setAttribute(node, index, {name, value, attribute.ns()});
+                    }
                 }
                 if (Node *contents = node->isHtml(Tag::Template) ? tree.templateContents(node) : nullptr) {
                     subtrees.push_back(contents);

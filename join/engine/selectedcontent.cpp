@@ -18,6 +18,20 @@ const Node *nextInTree(const Node *node, const Node *root, bool skipChildren)
     return nullptr;
 }
 
+// The node before node in tree order within select, with a nested select's
+// children left out as selectedOption() leaves them; nullptr at the start.
+const Node *previousInTree(const Node *node, const Node *select)
+{
+    const Node *previous = node->previousSibling();
+    if (previous == nullptr) {
+        return node->parent == select ? nullptr : node->parent;
+    }
+    while (!previous->isHtml(Tag::Select) && previous->lastChild() != nullptr) {
+        previous = previous->lastChild();
+    }
+    return previous;
+}
+
 const Node *nearestSelect(const Node *node)
 {
     for (const Node *ancestor = node->parent; ancestor != nullptr; ancestor = ancestor->parent) {
@@ -52,6 +66,31 @@ const Node *selectedOption(const Node *select)
         node = nextInTree(node, select, nestedSelect);
     }
     return lastMarked != nullptr ? lastMarked : firstEnabled;
+}
+
+// Whether option is the one selectedOption() gives, asked of the nodes around
+// it only: an option marked selected is, when no later one is marked; another
+// is, when it is enabled, no earlier option is marked or enabled and no later
+// one marked. The walk back stops at the first earlier option that decides,
+// so closing many options one after another stays linear.
+bool isSelectedOption(const Node *option, const Node *select)
+{
+    if (option->attribute("selected") == nullptr) {
+        if (isDisabled(option)) {
+            return false;
+        }
+        for (const Node *node = previousInTree(option, select); node != nullptr; node = previousInTree(node, select)) {
+            if (node->isHtml(Tag::Option) && (node->attribute("selected") != nullptr || !isDisabled(node))) {
+                return false;
+            }
+        }
+    }
+    for (const Node *node = nextInTree(option, select, false); node != nullptr; node = nextInTree(node, select, node->isHtml(Tag::Select))) {
+        if (node->isHtml(Tag::Option) && node->attribute("selected") != nullptr) {
+            return false;
+        }
+    }
+    return true;
 }
 
 Node *selectedContentOf(const Node *select)
@@ -127,7 +166,7 @@ void fillSelectedContent(Document &document, Node *selectedContent)
 void refreshSelectedContent(Document &document, const Node *closedOption)
 {
     const Node *select = nearestSelect(closedOption);
-    if (select == nullptr || selectedOption(select) != closedOption) {
+    if (select == nullptr || !isSelectedOption(closedOption, select)) {
         return;
     }
     if (Node *selectedContent = selectedContentOf(select)) {

@@ -42,7 +42,7 @@ constexpr std::string_view s_noBreakSpace = "&nbsp;";
 // The prefix of an attribute's qualified name, as markup writes it.
 std::string_view prefixOf(const ElementAttribute &attribute)
 {
-    switch (attribute.ns) {
+    switch (attribute.ns()) {
     case AttributeNamespace::None:
         return {};
     case AttributeNamespace::XLink:
@@ -50,7 +50,7 @@ std::string_view prefixOf(const ElementAttribute &attribute)
     case AttributeNamespace::Xml:
         return "xml:";
     case AttributeNamespace::Xmlns:
-        return attribute.name == "xmlns" ? std::string_view() : std::string_view("xmlns:");
+        return attribute.name() == "xmlns" ? std::string_view() : std::string_view("xmlns:");
     }
     return {};
 }
@@ -299,9 +299,9 @@ void Serializer::serializeAttribute(const ElementAttribute &attribute)
 {
     m_writer->write(' ');
     m_writer->write(prefixOf(attribute));
-    m_writer->write(attribute.name);
+    m_writer->write(attribute.name());
     m_writer->write("=\"");
-    m_writer->writeEscapedAttributeValue(attribute.value.data(), qsizetype(attribute.value.size()));
+    m_writer->writeEscapedAttributeValue(attribute.value().data(), qsizetype(attribute.value().size()));
     m_writer->write('"');
 }
 

@@ -193,24 +193,24 @@ private:
 // element's attributes, names the same attribute.
 bool foreignAttributeReadsBack(const ElementAttribute &attribute, Namespace ns)
 {
-    const std::string_view written = attribute.ns == AttributeNamespace::None ? attribute.name : foreignAttributeTagName(attribute);
+    const std::string_view written = attribute.ns() == AttributeNamespace::None ? attribute.name() : foreignAttributeTagName(attribute);
     const LowerCased read(written);
     if (!readsAsName(written, true) || read.view().empty()) {
         return false;
     }
     const AdjustedAttributeName adjusted = adjustedForeignAttributeName(read.view(), ns);
-    return adjusted.localName == attribute.name && adjusted.ns == attribute.ns;
+    return adjusted.localName == attribute.name() && adjusted.ns == attribute.ns();
 }
 
 bool attributeReadsBack(const ElementAttribute &attribute, Namespace ns)
 {
-    if (holdsCrOrNul(attribute.value)) {
+    if (holdsCrOrNul(attribute.value())) {
         return false;
     }
     if (ns != Namespace::Html) {
         return foreignAttributeReadsBack(attribute, ns);
     }
-    return attribute.ns == AttributeNamespace::None && readsAsName(attribute.name, true) && !holdsAsciiUpper(attribute.name);
+    return attribute.ns() == AttributeNamespace::None && readsAsName(attribute.name(), true) && !holdsAsciiUpper(attribute.name());
 }
 
 bool attributesReadBack(const Node *element)
@@ -225,7 +225,7 @@ bool attributesReadBack(const Node *element)
             return false;
         }
         for (std::size_t earlier = 0; earlier < index; ++earlier) {
-            if (attributes[earlier].name == attribute.name && attributes[earlier].ns == attribute.ns) {
+            if (attributes[earlier].name() == attribute.name() && attributes[earlier].ns() == attribute.ns()) {
                 return false; // the tokenizer keeps the first of two
             }
         }

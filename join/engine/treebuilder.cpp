@@ -2071,7 +2071,7 @@ bool TreeBuilder::isHtmlIntegrationPoint(const Node *element)
     if (element->ns == Namespace::MathMl && element->name == Tag::AnnotationXml) {
         const ElementAttribute *encoding = element->attribute("encoding");
         return encoding != nullptr
-            && (equalsIgnoringAsciiCase(encoding->value, "text/html") || equalsIgnoringAsciiCase(encoding->value, "application/xhtml+xml"));
+            && (equalsIgnoringAsciiCase(encoding->value(), "text/html") || equalsIgnoringAsciiCase(encoding->value(), "application/xhtml+xml"));
     }
     return element->ns == Namespace::Svg && isOneOf(element->name, {Tag::ForeignObject, Tag::Desc, Tag::Title});
 }
@@ -2080,7 +2080,7 @@ void TreeBuilder::insertForeignElement(const Token &token, Namespace ns)
 {
     const std::string_view name = ns == Namespace::Svg ? adjustedSvgTagName(token.name) : token.name;
     Node *element = createElement(token, ns, name == token.name ? tagOf(token) : m_document.intern(name));
-    adjustForeignAttributes(element, ns);
+    adjustForeignAttributes(m_document, element, ns);
     insertCreatedElement(element);
     if (token.selfClosing) {
         pop();
@@ -2094,7 +2094,7 @@ Node *TreeBuilder::createElement(const Token &token, Namespace ns, Tag name)
 {
     return m_document.createElement(ns, name, token.attributes.size(), [&](std::size_t index) {
         const Attribute attribute = token.attributes[index];
-        return ElementAttribute{attribute.name, attribute.value, AttributeNamespace::None};
+        return NewAttribute{attribute.name, attribute.value, AttributeNamespace::None};
     });
 }
 
@@ -2209,14 +2209,14 @@ void TreeBuilder::mergeAttributes(Node *element, const Token &token)
         merged.element = element;
         merged.names.clear();
         for (const ElementAttribute &attribute : element->attributes()) {
-            merged.names.insert(attribute.name);
+            merged.names.insert(attribute.name());
         }
     }
     for (std::size_t index = 0; index < token.attributes.size(); ++index) {
         const Attribute attribute = token.attributes[index];
         if (!merged.names.contains(attribute.name)) {
             m_document.addAttribute(element, {attribute.name, attribute.value, AttributeNamespace::None});
-            merged.names.insert(element->attributes().back().name);
+            merged.names.insert(element->attributes().back().name());
         }
     }
 }

@@ -43,7 +43,7 @@ struct Tree {
     Document &document = page->tree();
     Node *body = page->bodyNode();
 
-    Node *element(Node *parent, std::string_view name, std::initializer_list<ElementAttribute> attributes = {}, Namespace ns = Namespace::Html)
+    Node *element(Node *parent, std::string_view name, std::initializer_list<NewAttribute> attributes = {}, Namespace ns = Namespace::Html)
     {
         Node *child = document.createElement(ns, document.intern(name), attributes);
         document.appendChild(parent, child);

@@ -50,6 +50,15 @@ const TreeCase s_chromiumCases[] = {
         "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <button>\n|         <selectedcontent>\n|           \"two\"\n|           <b>\n"
         "|             \"!\"\n|       <option>\n|         \"one\"\n|       <option>\n|         selected=\"\"\n|         \"two\"\n|         <b>\n"
         "|           \"!\""},
+    {"a selectedcontent shows the last option marked selected, disabled or not, else the first enabled one",
+        "<select><button><selectedcontent></selectedcontent></button><option disabled>a</option><option>b</option><option selected>c</option>"
+        "<option>d</option><option disabled selected>e</option><option>f</option></select><select><button><selectedcontent></selectedcontent>"
+        "</button><option disabled>a</option><option>b</option><option>c</option></select>",
+        "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <button>\n|         <selectedcontent>\n|           \"e\"\n|       <option>\n"
+        "|         disabled=\"\"\n|         \"a\"\n|       <option>\n|         \"b\"\n|       <option>\n|         selected=\"\"\n|         \"c\"\n"
+        "|       <option>\n|         \"d\"\n|       <option>\n|         disabled=\"\"\n|         selected=\"\"\n|         \"e\"\n|       <option>\n"
+        "|         \"f\"\n|     <select>\n|       <button>\n|         <selectedcontent>\n|           \"b\"\n|       <option>\n|         disabled=\"\"\n"
+        "|         \"a\"\n|       <option>\n|         \"b\"\n|       <option>\n|         \"c\""},
     {"a selectedcontent after the selected option starts as its copy, and the parser adds to it",
         "<select><option>o</option><selectedcontent>x</selectedcontent></select>",
         "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <option>\n|         \"o\"\n|       <selectedcontent>\n|         \"ox\""},

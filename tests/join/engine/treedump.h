@@ -12,17 +12,17 @@ namespace folioweld::engine::treedump {
 
 inline std::string attributeNameString(const ElementAttribute &attribute)
 {
-    switch (attribute.ns) {
+    switch (attribute.ns()) {
     case AttributeNamespace::XLink:
-        return "xlink " + std::string(attribute.name);
+        return "xlink " + std::string(attribute.name());
     case AttributeNamespace::Xml:
-        return "xml " + std::string(attribute.name);
+        return "xml " + std::string(attribute.name());
     case AttributeNamespace::Xmlns:
-        return "xmlns " + std::string(attribute.name);
+        return "xmlns " + std::string(attribute.name());
     case AttributeNamespace::None:
         break;
     }
-    return std::string(attribute.name);
+    return std::string(attribute.name());
 }
 
 inline void writeLine(std::string &out, int depth, std::string_view text)
@@ -41,7 +41,7 @@ inline void writeElement(const Document &document, const Node *element, int dept
     writeLine(out, depth, "<" + std::string(prefix) + std::string(document.localName(element)) + ">");
     std::vector<std::string> attributes;
     for (const ElementAttribute &attribute : element->attributes()) {
-        attributes.push_back(attributeNameString(attribute) + "=\"" + std::string(attribute.value) + "\"");
+        attributes.push_back(attributeNameString(attribute) + "=\"" + std::string(attribute.value()) + "\"");
     }
     std::sort(attributes.begin(), attributes.end());
     for (const std::string &attribute : attributes) {
