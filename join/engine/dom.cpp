@@ -317,7 +317,7 @@ std::uint64_t &Document::otherNameSlot(std::string_view name, std::uint32_t hash
     const std::size_t mask = m_otherNameSlots.size() - 1;
     for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
         std::uint64_t &slot = m_otherNameSlots[index];
-        if (slot == 0 || (slot >> 32 == hash && m_otherNames[std::uint32_t(slot) - 1] == name)) {
+        if (slot == 0 || (slot >> 32 == hash && sameName(m_otherNames[std::uint32_t(slot) - 1], name))) {
             return slot;
         }
     }

@@ -46,7 +46,7 @@ Tag knownTag(std::string_view name, std::uint32_t hash)
 {
     for (std::size_t slot = hash % KnownNameSlots::s_size; s_knownSlots.slots[slot] != 0; slot = (slot + 1) % KnownNameSlots::s_size) {
         const std::size_t index = s_knownSlots.slots[slot] - 1u;
-        if (s_knownNames[index] == name) {
+        if (sameName(s_knownNames[index], name)) {
             return static_cast<Tag>(index);
         }
     }

@@ -154,6 +154,21 @@ constexpr std::uint32_t nameHash(std::string_view name)
     return hash;
 }
 
+// Whether two names are the same: names are short, so a byte at a time is
+// quicker than a call of memcmp.
+constexpr bool sameName(std::string_view left, std::string_view right)
+{
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < left.size(); ++index) {
+        if (left[index] != right[index]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The known name with this text, or Tag::KnownCount when it is none of them;
 // hash: nameHash(name), when the caller has it already.
 Tag knownTag(std::string_view name);

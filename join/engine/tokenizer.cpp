@@ -198,10 +198,14 @@ inline void Tokenizer::takeRun(const std::array<bool, 256> &stops, TokenText &in
 // written in lower case and stay views of the input.
 void Tokenizer::takeName(const std::array<bool, 256> &stops, TokenText &into)
 {
-    const size_t end = runEnd(stops);
-    const std::string_view run = m_input.substr(m_position, end - m_position);
-    if (std::any_of(run.begin(), run.end(), isUpper)) {
-        std::string lower(run);
+    const char *data = m_input.data();
+    size_t end = m_position;
+    bool upper = false;
+    for (; end < m_input.size() && !stops[static_cast<unsigned char>(data[end])]; ++end) {
+        upper |= isUpper(data[end]);
+    }
+    if (upper) {
+        std::string lower(data + m_position, end - m_position);
         std::transform(lower.begin(), lower.end(), lower.begin(), lowered);
         into.append(lower);
     } else {
@@ -1242,7 +1246,7 @@ void Tokenizer::emitCurrent()
         } else {
             setLastStartTag(m_current.name);
         }
-    } else if (m_current.kind == Token::Kind::EndTag) {
+    } else if (m_current.kind == Token::Kind::EndTag && !m_current.attributes.empty()) {
         dropAttributes();
     }
     m_emitted = true;
