@@ -29,6 +29,10 @@ namespace {
 //   cleared its form pointer while the form's children stay open
 //   (<form><b></form><table><form>); parsed again, the serialized tree keeps
 //   the pointer set and drops the inner form;
+// - an <a> inside another. The parser leaves the first open when a second
+//   <a> finds it out of scope (under <ruby><rt>, say) and nests the second in
+//   it; parsed again, the second <a> may find the first in scope and move
+//   content out of it (parse5 builds the same two trees);
 // - a <noscript> in a template's contents. The parser (with scripting) reads
 //   its content as raw text, and the serializer escapes that text, since the
 //   contents belong to a document without scripting: each round escapes it again;
@@ -39,22 +43,24 @@ bool holdsNoRoundTrip(const Document &document, const Node *root)
     struct Place {
         const Node *node;
         bool inForm;
+        bool inLink;
         bool inTemplate;
     };
-    std::vector<Place> pending{{root, false, false}};
+    std::vector<Place> pending{{root, false, false, false}};
     while (!pending.empty()) {
         const Place place = pending.back();
         pending.pop_back();
         const bool form = place.node->isHtml(Tag::Form);
+        const bool link = place.node->isHtml(Tag::A);
         const bool escapedScript = place.node->type == Node::Type::Text && place.node->parent && place.node->parent->isHtml(Tag::Script)
             && place.node->text().find("<!--") != std::string_view::npos;
-        if ((form && place.inForm) || (place.node->isHtml(Tag::Noscript) && place.inTemplate) || escapedScript) {
+        if ((form && place.inForm) || (link && place.inLink) || (place.node->isHtml(Tag::Noscript) && place.inTemplate) || escapedScript) {
             return true;
         }
         const bool isTemplate = place.node->isHtml(Tag::Template);
         const Node *children = isTemplate ? document.templateContents(place.node) : place.node;
         for (const Node *child = children ? children->firstChild : nullptr; child; child = child->nextSibling) {
-            pending.push_back({child, place.inForm || form, place.inTemplate || isTemplate});
+            pending.push_back({child, place.inForm || form, place.inLink || link, place.inTemplate || isTemplate});
         }
     }
     return false;
