@@ -11,9 +11,11 @@
 //             (the library the engine stood on): ours at least 2 x its MB/s
 //   tokenize  our tokenizer alone, switching to raw text after <script>,
 //             <style>, ... as the tree builder tells it to
-//   join      `folioweld --join` of every page: the whole headless join (two
-//             parses a page) on one core, against modest's parse alone (at
-//             most 1.2 x its time) and against ours
+//   join      `folioweld --join` of every page: the whole headless join on
+//             one core, against modest's parse alone (at most 1.2 x its time)
+//             and against ours; a page's body markup is parsed a second time
+//             only where it may not read back as itself (the pages appended as
+//             they are are counted)
 // Peak memory while the loader loads one page (read, decode, parse), for each
 // hostile page (hostilepages.h) and the largest real page: at most 8 x its
 // size + 20 MB. parse_bench times the parser alone over the hostile pages.
@@ -23,6 +25,7 @@
 #include "bench/engine/hostilepages.h"
 #include "join/engine/htmldocument.h"
 #include "join/engine/htmlloader.h"
+#include "join/engine/stablemarkup.h"
 #include "join/engine/tokenizer.h"
 #include "join/engine/treebuilder.h"
 
@@ -273,6 +276,18 @@ std::optional<double> timeJoin(const QStringList &pages)
     return timeProcess(folioweld, {QStringLiteral("--join"), QStringLiteral("-o"), scratch.path(), QStringLiteral("--list"), list.fileName()});
 }
 
+// How many pages the join appends as their body markup is, without parsing
+// it again as a fragment.
+void printAppendedAsItIs(const QStringList &pages)
+{
+    int asItIs = 0;
+    for (const QString &path : pages) {
+        const std::unique_ptr<join::HtmlDocument> page = join::loadPage(path);
+        asItIs += engine::reparsesToItself(page->tree(), page->bodyNode()) ? 1 : 0;
+    }
+    std::printf("  body markup appended as it is, without a second parse: %d of %lld pages\n", asItIs, qlonglong(pages.size()));
+}
+
 // Our parse and its references over the real pages.
 void measureRealPages(const QString &corpus, const QStringList &pages, double megabytes)
 {
@@ -296,6 +311,7 @@ void measureRealPages(const QString &corpus, const QStringList &pages, double me
     }
     if (join) {
         printRow("join", *join, megabytes);
+        printAppendedAsItIs(pages);
     }
     if (!ours) {
         return;

@@ -98,10 +98,13 @@ std::string listItemsOverDivs()
     return "<li><dd>" + repeated("<div>", 50'000) + repeated("<li></li>", 100'000);
 }
 
-// Each option closed is the selected one: the select's <selectedcontent> becomes its copy.
+// Each option closed is the selected one: the select's <selectedcontent>,
+// found past many divs, becomes its copy; the later <selectedcontent>
+// elements each ask whether they are the select's own.
 std::string selectedOptions()
 {
-    return "<select><button><selectedcontent></selectedcontent></button>" + repeated("<option selected>x</option>", 100'000);
+    return "<select>" + repeated("<div></div>", 50'000) + "<button><selectedcontent></selectedcontent></button>"
+        + repeated("<option selected>x</option>", 50'000) + repeated("<selectedcontent></selectedcontent>", 50'000);
 }
 
 std::string hugeText()
@@ -127,7 +130,7 @@ const std::vector<HostilePage> &hostilePages()
         {"3 equal <b>, 50,000 <i id=N>, 50,000 <b>", earlyTriples},
         {"20,000 <i id=N>, <b>, 20,000 <span><div>, </b>s", boldClosedUnderSpansAfterLongList},
         {"<li><dd>, 50,000 <div>, 100,000 <li></li>", listItemsOverDivs},
-        {"<select>, 100,000 <option selected>", selectedOptions},
+        {"<select>, 50,000 <option selected>, ...", selectedOptions},
         {"a 30 MB text", hugeText},
     };
     return pages;

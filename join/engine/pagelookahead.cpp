@@ -191,10 +191,15 @@ void PageLookahead::load(std::unique_lock<std::mutex> &lock)
     slot.page = std::move(page);
     slot.done = true;
     m_bytesWaiting += weightOf(*slot.page);
-    if (slot.claimed) {
+    const bool claimed = slot.claimed; // the slot may go once the lock is let go of
+    // The signal and the wake-up without the lock, which the user-interface
+    // thread then finds free when it takes the page.
+    lock.unlock();
+    if (claimed) {
         Q_EMIT loaded(index);
     }
     m_changed.notify_all(); // a cancel() may wait for this page
+    lock.lock();
 }
 
 void PageLookahead::readAhead(std::unique_lock<std::mutex> &lock)
@@ -283,7 +288,7 @@ std::optional<PageLookahead::Claim> PageLookahead::claim(const QString &path)
 
 std::unique_ptr<LoadedPage> PageLookahead::take(int index)
 {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const auto found = m_slots.find(index);
     if (found == m_slots.end() || !found->second.done) {
         return nullptr;
@@ -291,6 +296,7 @@ std::unique_ptr<LoadedPage> PageLookahead::take(int index)
     std::unique_ptr<LoadedPage> page = std::move(found->second.page);
     m_slots.erase(found);
     m_bytesWaiting -= weightOf(*page);
+    lock.unlock();
     m_changed.notify_all();
     return page;
 }

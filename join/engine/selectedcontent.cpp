@@ -93,6 +93,17 @@ bool isSelectedOption(const Node *option, const Node *select)
     return true;
 }
 
+// A <selectedcontent> inside an option would copy itself; one of a nested select is that select's.
+bool isInOptionOrSelect(const Node *node, const Node *select)
+{
+    for (const Node *ancestor = node->parent; ancestor != select; ancestor = ancestor->parent) {
+        if (ancestor->isHtml(Tag::Option) || ancestor->isHtml(Tag::Select)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Node *selectedContentOf(const Node *select)
 {
     if (select->attribute("multiple") != nullptr) {
@@ -152,10 +163,29 @@ void copyOptionInto(Document &document, const Node *option, Node *selectedConten
 
 } // namespace
 
-void fillSelectedContent(Document &document, Node *selectedContent)
+Node *SelectedContents::selectedContentOf(const Node *select)
+{
+    if (m_select != select) {
+        m_select = select;
+        m_selectedContent = engine::selectedContentOf(select);
+    }
+    return m_selectedContent;
+}
+
+// The new element went in after everything the select held: it is the
+// select's own only when the select had none.
+void SelectedContents::fill(Document &document, Node *selectedContent)
 {
     const Node *select = nearestSelect(selectedContent);
-    if (select == nullptr || selectedContentOf(select) != selectedContent) {
+    if (select == nullptr || select->attribute("multiple") != nullptr) {
+        return;
+    }
+    if (m_select != select) {
+        selectedContentOf(select);
+    } else if (m_selectedContent == nullptr && !isInOptionOrSelect(selectedContent, select)) {
+        m_selectedContent = selectedContent;
+    }
+    if (m_selectedContent != selectedContent) {
         return;
     }
     if (const Node *option = selectedOption(select)) {
@@ -163,7 +193,7 @@ void fillSelectedContent(Document &document, Node *selectedContent)
     }
 }
 
-void refreshSelectedContent(Document &document, const Node *closedOption)
+void SelectedContents::refresh(Document &document, const Node *closedOption)
 {
     const Node *select = nearestSelect(closedOption);
     if (select == nullptr || !isSelectedOption(closedOption, select)) {

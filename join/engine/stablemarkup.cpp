@@ -136,7 +136,7 @@ bool isAllWhitespace(std::string_view text)
 // CR becomes LF and NUL becomes U+FFFD or is dropped, whatever the tokenizer's state.
 bool holdsCrOrNul(std::string_view text)
 {
-    return text.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos;
+    return text.find('\r') != std::string_view::npos || text.find('\0') != std::string_view::npos; // each one memchr
 }
 
 bool inTablePlace(Tag tag, const Node *parent);
@@ -235,8 +235,14 @@ bool attributesReadBack(const Node *element)
 
 // The name the serializer writes for an element is the one a tag gives it:
 // lower case for HTML and MathML, the adjusted name for SVG ("clipPath").
-bool elementNameReadsBack(std::string_view name, Namespace ns)
+// The known names are such names, but foreignObject outside SVG.
+bool elementNameReadsBack(const Document &document, const Node *element)
 {
+    if (element->name < Tag::KnownCount && element->name != Tag::ForeignObject) {
+        return true;
+    }
+    const std::string_view name = document.localName(element);
+    const Namespace ns = element->ns;
     if (!readsAsName(name, false)) {
         return false;
     }
@@ -418,7 +424,7 @@ bool Walk::readsBack(const Node *node) const
 bool Walk::elementReadsBack(const Node *element) const
 {
     const Frame &parent = m_open.back();
-    if (!elementNameReadsBack(m_document.localName(element), element->ns) || !attributesReadBack(element)) {
+    if (!elementNameReadsBack(m_document, element) || !attributesReadBack(element)) {
         return false;
     }
     if (element->ns != Namespace::Html) {

@@ -1,7 +1,6 @@
 #include "treebuilder.h"
 
 #include "foreignnames.h"
-#include "selectedcontent.h"
 
 #include <algorithm>
 #include <array>
@@ -896,6 +895,7 @@ void TreeBuilder::inBodyStartTag(const Token &token)
             return;
         }
         m_document.remove(secondOpen());
+        m_selectedContents.forget();
         while (m_openElements.depth() > 1) {
             pop();
         }
@@ -2132,6 +2132,9 @@ TreeBuilder::InsertionPlace TreeBuilder::limitDepth(InsertionPlace place) const
 
 void TreeBuilder::insertAt(InsertionPlace place, Node *node)
 {
+    if (place.fostered) {
+        m_selectedContents.forget();
+    }
     if (place.parent->isHtml(Tag::Template)) {
         place = {m_document.templateContents(place.parent), nullptr, place.fostered};
     }
@@ -2236,7 +2239,7 @@ void TreeBuilder::push(Node *element)
 {
     if (element->isHtml(Tag::Selectedcontent)) {
         m_sawSelectedContent = true;
-        fillSelectedContent(m_document, element);
+        m_selectedContents.fill(m_document, element);
     }
     m_openElements.push(element, stackKindsOf(element), element->ns == Namespace::Html ? Tag::KnownCount : lowerCaseName(element));
     element->parserFlags |= s_open;
@@ -2264,7 +2267,7 @@ void TreeBuilder::closed(Node *element)
 {
     element->parserFlags &= ~s_open;
     if (m_sawSelectedContent && element->isHtml(Tag::Option)) {
-        refreshSelectedContent(m_document, element);
+        m_selectedContents.refresh(m_document, element);
     }
 }
 
@@ -2568,6 +2571,7 @@ bool TreeBuilder::adoptionAgency(Tag subject)
             m_document.appendChild(clone, lastNode);
             lastNode = clone;
         }
+        m_selectedContents.forget();
         insertAt(appropriatePlace(commonAncestor), lastNode);
         Node *adopted = m_document.cloneElement(formatting);
         while (furthestBlock->firstChild != nullptr) {

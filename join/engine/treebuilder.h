@@ -6,6 +6,7 @@
 #include "dom.h"
 #include "formattinglist.h"
 #include "openelements.h"
+#include "selectedcontent.h"
 #include "token.h"
 #include "tokenizer.h"
 
@@ -218,6 +219,7 @@ private:
     bool m_skipNextNewline = false;
     bool m_stopped = false;
     bool m_sawSelectedContent = false; // only then do closed options refresh a <selectedcontent>
+    SelectedContents m_selectedContents;
     std::string m_pendingTableText;
     // The attribute names of the <html> and the <body> element, which take
     // the attributes of later <html> and <body> tags.
