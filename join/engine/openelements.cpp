@@ -77,10 +77,13 @@ void OpenElements::moveDown(std::size_t from, std::size_t to)
     }
 }
 
-// The last slot of each kind holds an element of the kind.
-void OpenElements::dropStaleKinds()
+// The last slot of each kind among `kinds` holds an element of the kind
+// again. An element leaving the stack can only stale the kinds it had: the
+// last slot of any other kind lies below it and still holds its element.
+void OpenElements::dropStaleKinds(std::uint8_t kinds)
 {
-    for (std::size_t kind = 0; kind < s_kinds; ++kind) {
+    for (; kinds != 0; kinds &= std::uint8_t(kinds - 1)) {
+        const auto kind = std::size_t(std::countr_zero(unsigned(kinds)));
         std::vector<std::uint32_t> &slots = m_ofKind[kind];
         while (!slots.empty()
             && (slots.back() >= m_entries.size() || m_entries[slots.back()].element == nullptr || (m_entries[slots.back()].kinds & bitOf(kind)) == 0)) {
@@ -115,7 +118,7 @@ void OpenElements::rewriteKinds(std::size_t from, std::size_t to)
         }
         std::fill(first, out, std::uint32_t(from));
     }
-    dropStaleKinds();
+    dropStaleKinds(kinds);
 }
 
 void OpenElements::push(Node *element, std::uint8_t kinds, Tag foreignName)
@@ -137,12 +140,13 @@ Node *OpenElements::pop()
 {
     unlink(m_entries.size() - 1);
     Node *element = m_entries.back().element;
+    const std::uint8_t kinds = m_entries.back().kinds;
     m_entries.pop_back();
     --m_depth;
     while (!m_entries.empty() && m_entries.back().element == nullptr) {
         m_entries.pop_back();
     }
-    dropStaleKinds();
+    dropStaleKinds(kinds);
     return element;
 }
 
@@ -153,9 +157,10 @@ void OpenElements::erase(std::size_t index)
         return;
     }
     unlink(index);
+    const std::uint8_t kinds = m_entries[index].kinds;
     m_entries[index] = {};
     --m_depth;
-    dropStaleKinds();
+    dropStaleKinds(kinds);
 }
 
 void OpenElements::replace(std::size_t index, Node *element)

@@ -94,7 +94,7 @@ private:
     void link(std::size_t at, std::uint32_t below, std::uint32_t above);
     void unlink(std::size_t at);
     void moveDown(std::size_t from, std::size_t to);
-    void dropStaleKinds();
+    void dropStaleKinds(std::uint8_t kinds);
     void rewriteKinds(std::size_t from, std::size_t to);
 
     std::vector<Entry> m_entries;

@@ -2510,6 +2510,13 @@ void TreeBuilder::reconstructFormatting()
 bool TreeBuilder::adoptionAgency(Tag subject)
 {
     Node *current = currentNode();
+    if (current->isHtml(subject) && !m_formatting.empty() && m_formatting.at(m_formatting.size() - 1) == current) {
+        // The most common case, <b>text</b>: the formatting element is the
+        // last entry and the current node, so no element stands above it.
+        pop();
+        m_formatting.eraseAt(m_formatting.size() - 1);
+        return true;
+    }
     if (current->isHtml(subject) && m_formatting.indexOf(current) < 0) {
         pop();
         return true;
