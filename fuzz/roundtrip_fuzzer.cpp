@@ -24,6 +24,11 @@ using namespace folioweld::fuzz;
 
 namespace {
 
+bool isHeading(Tag tag)
+{
+    return tag == Tag::H1 || tag == Tag::H2 || tag == Tag::H3 || tag == Tag::H4 || tag == Tag::H5 || tag == Tag::H6;
+}
+
 // Whether the tree holds what no round trip can keep, as in a browser:
 // - a <form> inside another. The parser builds one only when a </form> has
 //   cleared its form pointer while the form's children stay open
@@ -33,6 +38,9 @@ namespace {
 //   <a> finds it out of scope (under <ruby><rt>, say) and nests the second in
 //   it; parsed again, the second <a> may find the first in scope and move
 //   content out of it (parse5 builds the same two trees);
+// - a heading inside another. A heading's tag closes an open heading only when
+//   that is the current node, so <h2><a><h2> nests; parsed again, the inner
+//   heading may meet the outer one as the current node and close it;
 // - a <noscript> in a template's contents. The parser (with scripting) reads
 //   its content as raw text, and the serializer escapes that text, since the
 //   contents belong to a document without scripting: each round escapes it again;
@@ -44,23 +52,26 @@ bool holdsNoRoundTrip(const Document &document, const Node *root)
         const Node *node;
         bool inForm;
         bool inLink;
+        bool inHeading;
         bool inTemplate;
     };
-    std::vector<Place> pending{{root, false, false, false}};
+    std::vector<Place> pending{{root, false, false, false, false}};
     while (!pending.empty()) {
         const Place place = pending.back();
         pending.pop_back();
         const bool form = place.node->isHtml(Tag::Form);
         const bool link = place.node->isHtml(Tag::A);
+        const bool heading = place.node->type == Node::Type::Element && place.node->ns == Namespace::Html && isHeading(place.node->name);
         const bool escapedScript = place.node->type == Node::Type::Text && place.node->parent && place.node->parent->isHtml(Tag::Script)
             && place.node->text().find("<!--") != std::string_view::npos;
-        if ((form && place.inForm) || (link && place.inLink) || (place.node->isHtml(Tag::Noscript) && place.inTemplate) || escapedScript) {
+        if ((form && place.inForm) || (link && place.inLink) || (heading && place.inHeading) || (place.node->isHtml(Tag::Noscript) && place.inTemplate)
+            || escapedScript) {
             return true;
         }
         const bool isTemplate = place.node->isHtml(Tag::Template);
         const Node *children = isTemplate ? document.templateContents(place.node) : place.node;
         for (const Node *child = children ? children->firstChild : nullptr; child; child = child->nextSibling) {
-            pending.push_back({child, place.inForm || form, place.inLink || link, place.inTemplate || isTemplate});
+            pending.push_back({child, place.inForm || form, place.inLink || link, place.inHeading || heading, place.inTemplate || isTemplate});
         }
     }
     return false;
