@@ -33,7 +33,21 @@ namespace {
 //   its content as raw text, and the serializer escapes that text, since the
 //   contents belong to a document without scripting: each round escapes it again;
 // - a <script> whose text holds "<!--": the tokenizer reads a "<script" after
-//   it as escaped, so the </script> the serializer writes need not end it.
+//   it as escaped, so the </script> the serializer writes need not end it;
+// - a heading that is a child of a heading, or a <nobr> of a <nobr>. The
+//   adoption agency builds them when it closes a formatting element around
+//   an element's children (<h1><nobr><v><h1><nobr>, parse5 alike); parsed
+//   again, the inner start tag closes the outer element.
+bool isHeading(const Node *node)
+{
+    for (const Tag tag : {Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6}) {
+        if (node->isHtml(tag)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool holdsNoRoundTrip(const Document &document, const Node *root)
 {
     struct Place {
@@ -48,7 +62,9 @@ bool holdsNoRoundTrip(const Document &document, const Node *root)
         const bool form = place.node->isHtml(Tag::Form);
         const bool escapedScript = place.node->type == Node::Type::Text && place.node->parent && place.node->parent->isHtml(Tag::Script)
             && place.node->text().find("<!--") != std::string_view::npos;
-        if ((form && place.inForm) || (place.node->isHtml(Tag::Noscript) && place.inTemplate) || escapedScript) {
+        const Node *parent = place.node->parent;
+        const bool closesParent = parent && ((isHeading(place.node) && isHeading(parent)) || (place.node->isHtml(Tag::Nobr) && parent->isHtml(Tag::Nobr)));
+        if ((form && place.inForm) || (place.node->isHtml(Tag::Noscript) && place.inTemplate) || escapedScript || closesParent) {
             return true;
         }
         const bool isTemplate = place.node->isHtml(Tag::Template);
