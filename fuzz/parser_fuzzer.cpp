@@ -4,15 +4,19 @@
 // serialization must be valid UTF-8. Built and run by fuzz/run_fuzz.sh.
 #include "parsing.h"
 
+#include "join/engine/decoder.h"
+
 #include <QString>
 
 using namespace folioweld::fuzz;
 
 namespace {
 
+// Checked byte by byte: a round trip through QString would drop a leading
+// U+FEFF, which a body may well start with once NULs before it are dropped.
 void requireValidUtf8(const QByteArray &markup)
 {
-    if (QString::fromUtf8(markup).toUtf8() != markup) {
+    if (!isValidUtf8(markup)) {
         std::abort();
     }
 }

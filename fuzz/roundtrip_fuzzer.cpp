@@ -24,53 +24,61 @@ using namespace folioweld::fuzz;
 
 namespace {
 
+bool isHeading(Tag tag)
+{
+    return tag == Tag::H1 || tag == Tag::H2 || tag == Tag::H3 || tag == Tag::H4 || tag == Tag::H5 || tag == Tag::H6;
+}
+
 // Whether the tree holds what no round trip can keep, as in a browser:
 // - a <form> inside another. The parser builds one only when a </form> has
 //   cleared its form pointer while the form's children stay open
 //   (<form><b></form><table><form>); parsed again, the serialized tree keeps
 //   the pointer set and drops the inner form;
+// - an <a> inside another. The parser leaves the first open when a second
+//   <a> finds it out of scope (under <ruby><rt>, say) and nests the second in
+//   it; parsed again, the second <a> may find the first in scope and move
+//   content out of it (parse5 builds the same two trees);
+// - a heading inside another. A heading's tag closes an open heading only when
+//   that is the current node, so <h2><a><h2> nests; parsed again, the inner
+//   heading may meet the outer one as the current node and close it;
+// - a <nobr> inside another. The adoption agency builds one when it closes a
+//   formatting element around an element's children (<nobr>a<div><nobr>);
+//   parsed again, the inner <nobr> finds the outer one in scope and closes it
+//   (parse5 builds the same two trees);
 // - a <noscript> in a template's contents. The parser (with scripting) reads
 //   its content as raw text, and the serializer escapes that text, since the
 //   contents belong to a document without scripting: each round escapes it again;
 // - a <script> whose text holds "<!--": the tokenizer reads a "<script" after
-//   it as escaped, so the </script> the serializer writes need not end it;
-// - a heading that is a child of a heading, or a <nobr> of a <nobr>. The
-//   adoption agency builds them when it closes a formatting element around
-//   an element's children (<h1><nobr><v><h1><nobr>, parse5 alike); parsed
-//   again, the inner start tag closes the outer element.
-bool isHeading(const Node *node)
-{
-    for (const Tag tag : {Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6}) {
-        if (node->isHtml(tag)) {
-            return true;
-        }
-    }
-    return false;
-}
-
+//   it as escaped, so the </script> the serializer writes need not end it.
 bool holdsNoRoundTrip(const Document &document, const Node *root)
 {
     struct Place {
         const Node *node;
         bool inForm;
+        bool inLink;
+        bool inHeading;
+        bool inNobr;
         bool inTemplate;
     };
-    std::vector<Place> pending{{root, false, false}};
+    std::vector<Place> pending{{root, false, false, false, false, false}};
     while (!pending.empty()) {
         const Place place = pending.back();
         pending.pop_back();
         const bool form = place.node->isHtml(Tag::Form);
+        const bool link = place.node->isHtml(Tag::A);
+        const bool heading = place.node->type == Node::Type::Element && place.node->ns == Namespace::Html && isHeading(place.node->name);
+        const bool nobr = place.node->isHtml(Tag::Nobr);
         const bool escapedScript = place.node->type == Node::Type::Text && place.node->parent && place.node->parent->isHtml(Tag::Script)
             && place.node->text().find("<!--") != std::string_view::npos;
-        const Node *parent = place.node->parent;
-        const bool closesParent = parent && ((isHeading(place.node) && isHeading(parent)) || (place.node->isHtml(Tag::Nobr) && parent->isHtml(Tag::Nobr)));
-        if ((form && place.inForm) || (place.node->isHtml(Tag::Noscript) && place.inTemplate) || escapedScript || closesParent) {
+        if ((form && place.inForm) || (link && place.inLink) || (heading && place.inHeading) || (nobr && place.inNobr)
+            || (place.node->isHtml(Tag::Noscript) && place.inTemplate) || escapedScript) {
             return true;
         }
         const bool isTemplate = place.node->isHtml(Tag::Template);
         const Node *children = isTemplate ? document.templateContents(place.node) : place.node;
         for (const Node *child = children ? children->firstChild : nullptr; child; child = child->nextSibling) {
-            pending.push_back({child, place.inForm || form, place.inTemplate || isTemplate});
+            pending.push_back(
+                {child, place.inForm || form, place.inLink || link, place.inHeading || heading, place.inNobr || nobr, place.inTemplate || isTemplate});
         }
     }
     return false;
