@@ -41,6 +41,10 @@ bool isHeading(Tag tag)
 // - a heading inside another. A heading's tag closes an open heading only when
 //   that is the current node, so <h2><a><h2> nests; parsed again, the inner
 //   heading may meet the outer one as the current node and close it;
+// - a <nobr> inside another. The adoption agency builds one when it closes a
+//   formatting element around an element's children (<nobr>a<div><nobr>);
+//   parsed again, the inner <nobr> finds the outer one in scope and closes it
+//   (parse5 builds the same two trees);
 // - a <noscript> in a template's contents. The parser (with scripting) reads
 //   its content as raw text, and the serializer escapes that text, since the
 //   contents belong to a document without scripting: each round escapes it again;
@@ -53,25 +57,28 @@ bool holdsNoRoundTrip(const Document &document, const Node *root)
         bool inForm;
         bool inLink;
         bool inHeading;
+        bool inNobr;
         bool inTemplate;
     };
-    std::vector<Place> pending{{root, false, false, false, false}};
+    std::vector<Place> pending{{root, false, false, false, false, false}};
     while (!pending.empty()) {
         const Place place = pending.back();
         pending.pop_back();
         const bool form = place.node->isHtml(Tag::Form);
         const bool link = place.node->isHtml(Tag::A);
         const bool heading = place.node->type == Node::Type::Element && place.node->ns == Namespace::Html && isHeading(place.node->name);
+        const bool nobr = place.node->isHtml(Tag::Nobr);
         const bool escapedScript = place.node->type == Node::Type::Text && place.node->parent && place.node->parent->isHtml(Tag::Script)
             && place.node->text().find("<!--") != std::string_view::npos;
-        if ((form && place.inForm) || (link && place.inLink) || (heading && place.inHeading) || (place.node->isHtml(Tag::Noscript) && place.inTemplate)
-            || escapedScript) {
+        if ((form && place.inForm) || (link && place.inLink) || (heading && place.inHeading) || (nobr && place.inNobr)
+            || (place.node->isHtml(Tag::Noscript) && place.inTemplate) || escapedScript) {
             return true;
         }
         const bool isTemplate = place.node->isHtml(Tag::Template);
         const Node *children = isTemplate ? document.templateContents(place.node) : place.node;
         for (const Node *child = children ? children->firstChild : nullptr; child; child = child->nextSibling) {
-            pending.push_back({child, place.inForm || form, place.inLink || link, place.inHeading || heading, place.inTemplate || isTemplate});
+            pending.push_back(
+                {child, place.inForm || form, place.inLink || link, place.inHeading || heading, place.inNobr || nobr, place.inTemplate || isTemplate});
         }
     }
     return false;
