@@ -2,7 +2,10 @@
 // integers so that every "is this one of ..." test compares integers.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace folioweld::engine {
@@ -141,6 +144,21 @@ enum class Tag : std::uint32_t {
     FOLIOWELD_ENGINE_TAGS(FOLIOWELD_ENGINE_TAG_ENUM)
 #undef FOLIOWELD_ENGINE_TAG_ENUM
     KnownCount
+};
+
+// Bits of some meaning for each known element name, set by lists of names
+// (at compile time); an unknown name has none of them.
+template<typename Bits>
+struct TagBits {
+    std::array<Bits, static_cast<std::size_t>(Tag::KnownCount)> bits{};
+
+    constexpr void set(std::initializer_list<Tag> tags, Bits flag)
+    {
+        for (const Tag tag : tags) {
+            bits[static_cast<std::size_t>(tag)] |= flag;
+        }
+    }
+    constexpr Bits of(Tag tag) const { return tag < Tag::KnownCount ? bits[static_cast<std::size_t>(tag)] : Bits{}; }
 };
 
 // The hash of a name that the tables of names are kept by (FNV-1a): names

@@ -41,16 +41,7 @@ enum Rule : std::uint16_t {
     BreaksOut = 1 << 10, // as a tag in SVG or MathML, it closes the foreign elements (font: with some attributes)
 };
 
-struct Rules {
-    std::array<std::uint16_t, static_cast<std::size_t>(Tag::KnownCount)> bits{};
-
-    constexpr void set(std::initializer_list<Tag> tags, std::uint16_t rule)
-    {
-        for (const Tag tag : tags) {
-            bits[static_cast<std::size_t>(tag)] |= rule;
-        }
-    }
-
+struct Rules : TagBits<std::uint16_t> {
     constexpr Rules()
     {
         using enum Tag;
@@ -90,7 +81,7 @@ constexpr std::size_t s_mostAttributes = 32;
 
 std::uint16_t rulesOf(Tag tag)
 {
-    return tag < Tag::KnownCount ? s_rules.bits[static_cast<std::size_t>(tag)] : 0;
+    return s_rules.of(tag);
 }
 
 std::uint16_t rulesOf(const Node *element)

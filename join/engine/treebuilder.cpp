@@ -76,16 +76,7 @@ enum HtmlTagFlag : std::uint8_t {
     ModeSetting = 32, // decides the insertion mode when it is reset
 };
 
-struct HtmlTagFlags {
-    std::array<std::uint8_t, static_cast<std::size_t>(Tag::KnownCount)> bits{};
-
-    constexpr void set(std::initializer_list<Tag> tags, std::uint8_t flag)
-    {
-        for (const Tag tag : tags) {
-            bits[static_cast<std::size_t>(tag)] |= flag;
-        }
-    }
-
+struct HtmlTagFlags : TagBits<std::uint8_t> {
     constexpr HtmlTagFlags()
     {
         using enum Tag;
@@ -106,8 +97,7 @@ constexpr HtmlTagFlags s_htmlTagFlags;
 
 bool hasHtmlFlag(const Node *node, std::uint8_t flag)
 {
-    return node->type == Node::Type::Element && node->ns == Namespace::Html && node->name < Tag::KnownCount
-        && (s_htmlTagFlags.bits[static_cast<std::size_t>(node->name)] & flag) != 0;
+    return node->type == Node::Type::Element && node->ns == Namespace::Html && (s_htmlTagFlags.of(node->name) & flag) != 0;
 }
 
 // MathML's text integration points and SVG's HTML integration points, which
@@ -135,9 +125,7 @@ bool isSpecial(const Node *node)
 // A scope's search ends at its boundaries: the default scope's end the list
 // item scope's (which adds <ol> and <ul>) and the button scope's (<button>);
 // the table scope has its own.
-struct HtmlStackKinds {
-    std::array<std::uint8_t, static_cast<std::size_t>(Tag::KnownCount)> bits{};
-
+struct HtmlStackKinds : TagBits<std::uint8_t> {
     constexpr HtmlStackKinds()
     {
         for (std::size_t tag = 0; tag < bits.size(); ++tag) {
@@ -164,7 +152,7 @@ std::uint8_t stackKindsOf(const Node *node)
             ? OpenElements::DefaultScope | OpenElements::ListItemScope | OpenElements::ButtonScope | OpenElements::Special | OpenElements::ListItemStop
             : 0;
     }
-    return OpenElements::HtmlElement | (node->name < Tag::KnownCount ? s_htmlStackKinds.bits[static_cast<std::size_t>(node->name)] : 0);
+    return OpenElements::HtmlElement | s_htmlStackKinds.of(node->name);
 }
 
 // A custom element's name: a lower-case letter first, a hyphen, no upper case, none of the reserved names.
